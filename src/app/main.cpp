@@ -1,0 +1,172 @@
+// The Taiga Haul binary: plays, runs scripted tests and measures.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/app/Application.hpp"
+#include "platform/app/Launch.hpp"
+#include "platform/app/Log.hpp"
+#include "platform/app/PlayerPrefs.hpp"
+#include "platform/loop/Console.hpp"
+#include "platform/loop/SceneLoader.hpp"
+#include "platform/loop/World.hpp"
+
+using namespace th;
+
+namespace {
+
+const char* kUsage =
+    "usage: taiga-haul [options]\n"
+    "  --headless            no window, no GL, silent audio; fixed 1/60 s frames as fast as possible\n"
+    "  --scene NAME          start in scene NAME instead of \"menu\"\n"
+    "  --frames N            stop after N frames\n"
+    "  --screenshot FILE     render offscreen and write the last frame as PNG\n"
+    "  --size WxH            resolution (default 1280x720)\n"
+    "  --fullscreen          start in fullscreen\n"
+    "  --script FILE         run console commands from FILE\n"
+    "  --data-dir DIR        where the save file lives\n"
+    "  --config-dir DIR      where the settings live\n"
+    "  --seed N              seed of every random draw\n"
+    "  --stats               print frame statistics at exit\n"
+    "  --debug               debug build features (developer buttons)\n"
+    "  --help                this text\n";
+
+int usageError(const std::string& msg) {
+    std::fprintf(stderr, "taiga-haul: %s\n%s", msg.c_str(), kUsage);
+    return 2;
+}
+
+bool parseInt(const char* s, int64_t& out) {
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    if (!s[0] || *end) return false;
+    out = v;
+    return true;
+}
+
+void printStats(World& w) {
+    auto ms = w.stats.frameMs;
+    std::sort(ms.begin(), ms.end());
+    auto pct = [&](double p) -> double {
+        if (ms.empty()) return 0;
+        size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+        return ms[i];
+    };
+    w.CollectSystemStats();
+    const FrameStats& s = w.stats;
+    size_t objects = w.activeScene().objectCount() + w.persistentScene().objectCount();
+    std::printf("frames: %lld\n", static_cast<long long>(s.frames));
+    std::printf("fixed steps: %lld\n", static_cast<long long>(s.fixedSteps));
+    std::printf("frame ms: median %.3f, p99 %.3f\n", pct(0.5), pct(0.99));
+    std::printf("objects: %zu\n", objects);
+    for (auto& [k, v] : s.counters) std::printf("%s: %g\n", k.c_str(), v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LaunchOptions o;
+    bool debug = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--debug") {
+            debug = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--scene" || a == "--screenshot" || a == "--script" || a == "--data-dir" ||
+                   a == "--config-dir" || a == "--frames" || a == "--seed" || a == "--size") {
+            const char* v = next(a.c_str());
+            if (!v) return usageError(a + " needs a value");
+            int64_t n = 0;
+            if (a == "--scene") o.scene = v;
+            else if (a == "--screenshot") o.screenshot = v;
+            else if (a == "--script") o.script = v;
+            else if (a == "--data-dir") o.dataDir = v;
+            else if (a == "--config-dir") o.configDir = v;
+            else if (a == "--frames") {
+                if (!parseInt(v, n) || n < 0) return usageError("--frames needs a whole number");
+                o.frames = n;
+            } else if (a == "--seed") {
+                if (!parseInt(v, n) || n < 0 || n > 0xFFFFFFFFll) return usageError("--seed needs a whole number");
+                o.seed = static_cast<uint32_t>(n);
+            } else if (a == "--size") {
+                int w = 0, h = 0;
+                if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
+                    return usageError("--size needs WxH, e.g. 1280x720");
+                o.width = w;
+                o.height = h;
+            }
+        } else {
+            return usageError("unknown option " + a);
+        }
+    }
+    SetLaunchOptions(o);
+    if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
+    if (!o.configDir.empty()) Application::SetConfigPath(o.configDir);
+    Application::SetDebugBuild(debug);
+
+    int exitCode = 0;
+    try {
+        World world(WorldOptions{o.headless, o.seed});
+        RunBootHooks(world, o);
+        ScriptRunner* script = nullptr;
+        if (!o.script.empty()) {
+            std::string err;
+            script = ScriptRunner::FromFile(world, o.script, err);
+            if (!script) return usageError(err);
+        }
+        try {
+            world.LoadSceneNow(o.scene);
+        } catch (const SceneError& e) {
+            std::fprintf(stderr, "taiga-haul: %s\n", e.what());
+            return 2;
+        }
+
+        auto last = std::chrono::steady_clock::now();
+        int64_t frame = 0;
+        while (!world.quitRequested() && (o.frames < 0 || frame < o.frames)) {
+            double dt;
+            if (o.fixedFrames()) {
+                dt = 1.0 / 60.0;
+            } else {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<double>(now - last).count();
+                last = now;
+                if (frame == 0) dt = 1.0 / 60.0;
+            }
+            world.Frame(dt);
+            ++frame;
+        }
+        if (script && script->exitCode() != 0) {
+            std::fprintf(stderr, "%s\n", script->failure().c_str());
+            exitCode = script->exitCode();
+        } else if (script && !script->finished()) {
+            std::fprintf(stderr, "taiga-haul: the script %s did not finish within %lld frames\n", o.script.c_str(),
+                         static_cast<long long>(o.frames));
+            exitCode = 3;
+        }
+        world.SendApplicationQuit();
+        PlayerPrefs::Save();
+        if (o.stats) printStats(world);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "taiga-haul: internal error: %s\n", e.what());
+        return 1;
+    }
+    return exitCode;
+}
