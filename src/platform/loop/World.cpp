@@ -190,15 +190,14 @@ void World::ProcessSceneLoad() {
             Debug::LogError(e.what());
             return;
         }
-        if (!impl_->pendingAsync) {
-            try {
-                while (!impl_->job->Step(1e9)) {
-                }
-            } catch (const SceneError& e) {
-                Debug::LogError(e.what());
-                impl_->job.reset();
-                return;
+        if (impl_->pendingAsync) return;  // the file is read; building starts next frame
+        try {
+            while (!impl_->job->Step(1e9)) {
             }
+        } catch (const SceneError& e) {
+            Debug::LogError(e.what());
+            impl_->job.reset();
+            return;
         }
     }
     if (impl_->job) {

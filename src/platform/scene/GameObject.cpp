@@ -27,7 +27,7 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
     g->components_.push_back(std::move(t));
     GameObject* raw = scene.Adopt(std::move(g));
     scene.AddRoot(raw->transform_);
-    raw->activeInHierarchy_ = raw->activeSelf_;
+    raw->activeInHierarchy_ = scene.isLive() && raw->activeSelf_;
     return raw;
 }
 

@@ -86,13 +86,7 @@ public:
     T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     operator T*() const { return get(); }
-    bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    bool operator!=(std::nullptr_t) const { return get() != nullptr; }
-    template <class U>
-    bool operator==(const Ref<U>& o) const {
-        return static_cast<const void*>(get()) == static_cast<const void*>(o.get());
-    }
-    bool operator==(const T* p) const { return get() == p; }
+    // Comparisons go through the pointer: a dead reference equals nullptr.
 
 private:
     uint32_t index_ = 0;

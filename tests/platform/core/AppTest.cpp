@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/loop/Console.hpp"
+#include "support/TestWorld.hpp"
+
+using namespace th;
+using th::test::TestWorld;
+
+namespace {
+class Counter : public MonoBehaviour {
+    TH_COMPONENT(Counter, MonoBehaviour)
+    int value = 0;
+    float scale = 1;
+    void Add(int n) { value += n; }
+    void Reset() { value = 0; }
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("value", value);
+        v.field("scale", scale);
+        v.method("Add", &Counter::Add);
+        v.method("Reset", &Counter::Reset);
+    }
+};
+TH_REGISTER(Counter)
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+RunResult run(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + std::string(TH_BINARY) + " " + args + " 2>&1";
+    RunResult r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+}  // namespace
+
+TEST(PlayerPrefs, StoresAtomicallyAndSurvivesADamagedFile) {
+    TestWorld w;
+    EXPECT_FALSE(PlayerPrefs::HasKey("GoldCurrent"));
+    PlayerPrefs::SetInt("GoldCurrent", 1500);
+    PlayerPrefs::SetFloat("volume", 0.5f);
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("GoldCurrent"), 1500);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetInt("volume", 7), 7);  // a float key is not an int
+    // No temporary file is left beside the settings.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(w.configDir())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    std::ofstream(PlayerPrefs::filePath()) << "{\"ints\": {\"GoldCurrent\": 15";
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("GoldCurrent"));
+    EXPECT_EQ(TestWorld::LogCount("Settings file"), 1);
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+}
+
+TEST(Console, CommandsReachComponentsThroughReflection) {
+    TestWorld w;
+    GameObject* g = w.Create("Holder");
+    GameObject* c = w.Create("Count");
+    c->transform()->SetParent(g->transform());
+    auto* k = c->AddComponent<Counter>();
+    EXPECT_TRUE(Console::Execute("set /Holder/Count Counter.value 5").ok);
+    EXPECT_TRUE(Console::Execute("call Holder/Count Counter.Add 3").ok);
+    EXPECT_EQ(k->value, 8);
+    ConsoleResult p = Console::Execute("print /Holder/Count Counter.value");
+    EXPECT_EQ(p.output, "/Holder/Count Counter.value = 8");
+    EXPECT_TRUE(Console::Execute("expect /Holder/Count Counter.value == 8").ok);
+    ConsoleResult bad = Console::Execute("expect /Holder/Count Counter.value > 8");
+    EXPECT_TRUE(bad.expectFailed);
+    EXPECT_NE(bad.error.find("value is 8"), std::string::npos);
+    EXPECT_FALSE(Console::Execute("set /Holder/Count Counter.value oops").ok);
+    EXPECT_FALSE(Console::Execute("call /Nowhere Counter.Add 1").ok);
+    EXPECT_FALSE(Console::Execute("frobnicate").ok);
+    EXPECT_TRUE(Console::Execute("set /Holder/Count Counter.enabled false").ok);
+    EXPECT_FALSE(k->enabled());
+    EXPECT_TRUE(Console::Execute("expect active /Holder/Count").ok);
+    EXPECT_TRUE(Console::Execute("timescale 0").ok);
+    EXPECT_EQ(Time::timeScale(), 0);
+    EXPECT_EQ(Console::Tokenize(R"(click "/Canvas/Fill Area" 1)"),
+              (std::vector<std::string>{"click", "/Canvas/Fill Area", "1"}));
+}
+
+TEST(Binary, CommandLineExitStatusesAndScripts) {
+    TestWorld w;
+    RunResult help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--headless"), std::string::npos);
+    EXPECT_EQ(run("--frobnicate").status, 2);
+
+    RunResult demo = run("--headless --scene demo --frames 120 --stats --config-dir " + w.configDir());
+    EXPECT_EQ(demo.status, 0) << demo.output;
+    EXPECT_NE(demo.output.find("frames: 120"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find("fixed steps: 100"), std::string::npos) << demo.output;
+
+    // A broken scene names the file, the object and the field; exit status 2.
+    std::string assets = w.tempPath("assets");
+    std::filesystem::create_directories(assets + "/scenes");
+    std::ofstream(assets + "/scenes/bad.json")
+        << R"({"objects": [{"name": "Spin", "components": [{"component": "DemoSpinner", "degreesPerSecond": "x"}]}]})";
+    RunResult bad = run("--headless --scene bad --frames 1", "TH_ASSETS=" + assets + " ");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.output.find("scenes/bad.json: object 'Spin', field 'DemoSpinner.degreesPerSecond': expected a number"),
+              std::string::npos)
+        << bad.output;
+
+    // Scripts: a met expectation exits 0, a failed one 3.
+    std::string ok = w.tempPath("ok.txt"), fail = w.tempPath("fail.txt");
+    std::ofstream(ok) << "# spin for a second\nwait 1\nexpect frame >= 60\nprint /Turntable DemoSpinner.degreesPerSecond\n";
+    std::ofstream(fail) << "frames 2\nexpect scene == menu\n";
+    RunResult good = run("--headless --scene demo --frames 600 --script " + ok + " --config-dir " + w.configDir());
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_NE(good.output.find("/Turntable DemoSpinner.degreesPerSecond = 30"), std::string::npos) << good.output;
+    RunResult failed = run("--headless --scene demo --frames 600 --script " + fail + " --config-dir " + w.configDir());
+    EXPECT_EQ(failed.status, 3) << failed.output;
+    EXPECT_NE(failed.output.find("fail.txt:2: expectation failed: scene == menu (value is demo)"), std::string::npos)
+        << failed.output;
+}
