@@ -1,6 +1,5 @@
 // The small demo scene's behaviour, shipped until the game scenes exist.
-#include "platform/loop/MonoBehaviour.hpp"
-#include "platform/loop/Time.hpp"
+#include "platform/Engine.hpp"
 
 namespace th {
 

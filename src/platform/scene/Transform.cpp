@@ -232,6 +232,17 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
 }
 
+void Transform::SetRenderCorrection(const Matrix4x4* correction) {
+    if (correction) renderCorrection_ = std::make_unique<Matrix4x4>(*correction);
+    else renderCorrection_.reset();
+}
+
+Matrix4x4 Transform::renderMatrix() const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->renderCorrection_) return *t->renderCorrection_ * localToWorldMatrix();
+    return localToWorldMatrix();
+}
+
 void Transform::DetachChildren() {
     while (!children_.empty()) children_.back()->SetParent(nullptr, true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "platform/scene/Component.hpp"
@@ -85,6 +86,14 @@ public:
     void setHasChanged(bool v) { changeBits_ = v ? (changeBits_ | ChangedUser) : (changeBits_ & ~ChangedUser); }
     uint32_t changeBits() const { return changeBits_; }
     void ClearChangeBits(uint32_t bits) { changeBits_ &= ~bits; }
+    // Drawing: an interpolated body is drawn between two physics poses. The
+    // physics sets a world-space correction on such a body's transform each
+    // frame; the renderer draws every object under it with the correction.
+    void SetRenderCorrection(const Matrix4x4* correction);
+    bool hasRenderCorrection() const { return renderCorrection_ != nullptr; }
+    // The matrix to draw with: the nearest correction of this transform or an ancestor, times the world matrix.
+    Matrix4x4 renderMatrix() const;
+
     // Sets the world pose without raising `keepClear` bits on this transform
     // itself (its descendants still get them): the physics writes bodies back so.
     void SetWorldPoseQuietly(Vector3 p, Quaternion q, uint32_t keepClear);
@@ -102,6 +111,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t changeBits_ = ChangedAll;
+    std::unique_ptr<Matrix4x4> renderCorrection_;
 
     mutable bool worldDirty_ = true;
     mutable Vector3 worldPosition_;
