@@ -11,6 +11,7 @@
 #include "platform/loop/Time.hpp"
 #include "platform/loop/World.hpp"
 #include "platform/math/Math.hpp"
+#include "platform/scene/ActionList.hpp"
 #include "platform/scene/Event.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/scene/Layers.hpp"

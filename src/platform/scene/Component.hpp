@@ -154,10 +154,5 @@ public:                                                                        \
                                                                                \
 public:
 
-// Inside a plain record with a Reflect member: TH_RECORD(ClassName).
-#define TH_RECORD(T) \
-public:              \
-    static constexpr const char* TypeName = #T;
-
 // In one source file per component type, so scene files can name it.
 #define TH_REGISTER(T) static const ::th::TypeRegistrar<T> th_registrar_##T##_{};

@@ -14,6 +14,11 @@
 #include "platform/scene/Object.hpp"
 #include "platform/scene/Value.hpp"
 
+// Inside a plain record with a Reflect member: TH_RECORD(ClassName).
+#define TH_RECORD(T) \
+public:              \
+    static constexpr const char* TypeName = #T;
+
 namespace th {
 
 class Component;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/Engine.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;
@@ -201,4 +202,49 @@ TEST_F(SceneFiles, PrefabsInstantiateAtRunTimeAndScenesLoadAtTheEndOfTheFrame) {
     EXPECT_EQ(SceneManager::activeSceneName(), "many");
     EXPECT_EQ(w->activeScene().objectCount(), 600u);
     EXPECT_GE(progress, 0.0f);
+}
+
+namespace {
+class Clicky : public MonoBehaviour {
+    TH_COMPONENT(Clicky, MonoBehaviour)
+    ActionList onClick;
+    ActionListOf<float> onValue;
+    int hits = 0;
+    float last = 0;
+    void Hit(int n) { hits += n; }
+    void Take(float v) { last = v; }
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("onClick", onClick);
+        v.field("onValue", onValue);
+        v.method("Hit", &Clicky::Hit);
+        v.method("Take", &Clicky::Take);
+    }
+};
+TH_REGISTER(Clicky)
+}  // namespace
+
+TEST_F(SceneFiles, ClickListsKeepSceneCallsApartFromRunTimeHandlers) {
+    w.LoadScene(Value::Parse(R"({"objects": [
+        {"name": "Target", "components": [{"component": "Clicky"}]},
+        {"name": "Button", "components": [{"component": "Clicky",
+            "onClick": [{"target": "/Target", "method": "Clicky.Hit", "arg": 2}],
+            "onValue": [{"target": "/Target", "method": "Clicky.Take"}]}]}]})"));
+    auto* target = GameObject::Find("Target")->GetComponent<Clicky>();
+    auto* button = GameObject::Find("Button")->GetComponent<Clicky>();
+    std::vector<int> order;
+    button->onClick.AddListener([&] { order.push_back(target->hits); });
+    button->onClick.Invoke();
+    EXPECT_EQ(target->hits, 2);
+    EXPECT_EQ(order, std::vector<int>{2});  // the scene's call ran first
+    button->onClick.RemoveAllListeners();
+    button->onClick.Invoke();
+    EXPECT_EQ(target->hits, 4);
+    EXPECT_EQ(order.size(), 1u);
+    button->onValue.Invoke(0.75f);
+    EXPECT_FLOAT_EQ(target->last, 0.75f);
+    // A copy of the button calls the same target.
+    Instantiate(button->gameObject())->GetComponent<Clicky>()->onClick.Invoke();
+    EXPECT_EQ(target->hits, 6);
 }
