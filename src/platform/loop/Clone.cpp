@@ -30,7 +30,7 @@ GameObject* copyStructure(const GameObject* src, Transform* parent, Scene& scene
     r.map[st] = g->transform();
     for (auto& c : src->components()) {
         if (dynamic_cast<Transform*>(c.get())) continue;
-        const TypeDesc& t = c->type();
+        const TypeDesc& t = c->typeDesc();
         if (!t.create) continue;
         Component* copy = g->AddComponentObject(std::unique_ptr<Component>(t.create()));
         r.map[c.get()] = copy;
@@ -65,7 +65,7 @@ GameObject* World::InstantiateAt(GameObject* original, Transform* parent, Vector
     g->setName(original->name() + "(Clone)");
     g->transform()->SetPositionAndRotation(position, rotation);
     for (auto& [src, dst] : pairs)
-        for (auto& f : src->type().fields) f.Copy(static_cast<Component*>(dst), static_cast<Component*>(src), r);
+        for (auto& f : src->typeDesc().fields) f.Copy(static_cast<Component*>(dst), static_cast<Component*>(src), r);
     g->SetActive(original->activeSelf());
     return g;
 }

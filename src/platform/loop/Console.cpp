@@ -101,8 +101,8 @@ void registerBuiltins() {
         Component* c = nullptr;
         std::string name, err;
         if (!Console::FindMember(a[1], a[2], c, name, err)) return ConsoleResult::Fail(err);
-        const MethodDesc* m = c->type().FindMethod(name);
-        if (!m) return ConsoleResult::Fail(c->type().name + " has no method " + name);
+        const MethodDesc* m = c->typeDesc().FindMethod(name);
+        if (!m) return ConsoleResult::Fail(c->typeDesc().name + " has no method " + name);
         if (m->arg != ArgKind::None && a.size() != 4) return ConsoleResult::Fail(name + " takes an argument");
         Value arg = a.size() == 4 ? Console::ParseLiteral(a[3]) : Value();
         std::string failure;
@@ -114,8 +114,8 @@ void registerBuiltins() {
         Component* c = nullptr;
         std::string name, err;
         if (!Console::FindMember(a[1], a[2], c, name, err)) return ConsoleResult::Fail(err);
-        const FieldDesc* f = c->type().FindField(name);
-        if (!f) return ConsoleResult::Fail(c->type().name + " has no field " + name);
+        const FieldDesc* f = c->typeDesc().FindField(name);
+        if (!f) return ConsoleResult::Fail(c->typeDesc().name + " has no field " + name);
         ImmediateRefs refs;
         try {
             f->Read(static_cast<Component*>(c), Console::ParseLiteral(a[3]), refs);
@@ -307,9 +307,9 @@ bool Console::Evaluate(const std::vector<std::string>& t, size_t& pos, Value& ou
         Component* c = nullptr;
         std::string name;
         if (!FindMember(first, t[pos + 1], c, name, error)) return false;
-        const FieldDesc* f = c->type().FindField(name);
+        const FieldDesc* f = c->typeDesc().FindField(name);
         if (!f) {
-            error = c->type().name + " has no field " + name;
+            error = c->typeDesc().name + " has no field " + name;
             return false;
         }
         PathRefs refs;

@@ -22,16 +22,16 @@ void MonoBehaviour::StopCoroutine(CoroutineHandle h) {
 void MonoBehaviour::StopAllCoroutines() { world().StopCoroutines(this); }
 
 void MonoBehaviour::Invoke(const std::string& method, float delay) {
-    if (!type().FindMethod(method)) {
-        Debug::LogError("Trying to Invoke method: " + type().name + "." + method + " couldn't be called.");
+    if (!typeDesc().FindMethod(method)) {
+        Debug::LogError("Trying to Invoke method: " + typeDesc().name + "." + method + " couldn't be called.");
         return;
     }
     world().AddInvoke(this, method, nullptr, delay, -1);
 }
 void MonoBehaviour::Invoke(std::function<void()> fn, float delay) { world().AddInvoke(this, "", std::move(fn), delay, -1); }
 void MonoBehaviour::InvokeRepeating(const std::string& method, float delay, float rate) {
-    if (!type().FindMethod(method)) {
-        Debug::LogError("Trying to Invoke method: " + type().name + "." + method + " couldn't be called.");
+    if (!typeDesc().FindMethod(method)) {
+        Debug::LogError("Trying to Invoke method: " + typeDesc().name + "." + method + " couldn't be called.");
         return;
     }
     world().AddInvoke(this, method, nullptr, delay, rate > 0 ? rate : 0.0001f);

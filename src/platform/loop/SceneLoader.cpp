@@ -210,7 +210,7 @@ void Builder::AddComponents(GameObject* g, const Value& list, Scope&) {
 }
 
 void Builder::ReadFields(Component* c, const Value& v, bool skipTypeKey) {
-    const TypeDesc& desc = c->type();
+    const TypeDesc& desc = c->typeDesc();
     for (auto& m : v.members()) {
         if (skipTypeKey && m.key == "component") continue;
         field = desc.name + "." + m.key;
@@ -243,7 +243,7 @@ void Builder::ApplySets(GameObject* root, const Value& sets, Scope&) {
             std::string comp = m.key.substr(0, dot), name = m.key.substr(dot + 1);
             Component* c = target->GetComponentByTypeName(comp);
             if (!c) Fail("the object has no " + comp);
-            const FieldDesc* f = c->type().FindField(name);
+            const FieldDesc* f = c->typeDesc().FindField(name);
             if (!f) Fail("unknown field \"" + name + "\" of " + comp);
             try {
                 f->Read(static_cast<Component*>(c), m.value, *this);
@@ -425,8 +425,8 @@ public:
         for (auto& c : g.components()) {
             if (dynamic_cast<Transform*>(c.get())) continue;
             Value cv = Value::object();
-            cv["component"] = c->type().name;
-            for (auto& f : c->type().fields) cv.members().push_back({f.name, f.Write(static_cast<const Component*>(c.get()), *this)});
+            cv["component"] = c->typeDesc().name;
+            for (auto& f : c->typeDesc().fields) cv.members().push_back({f.name, f.Write(static_cast<const Component*>(c.get()), *this)});
             comps.push_back(std::move(cv));
         }
         if (comps.size()) o["components"] = std::move(comps);

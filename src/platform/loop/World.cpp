@@ -22,7 +22,7 @@ void guarded(const char* what, const Component* c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        std::string where = c ? c->type().name + "." + what : std::string(what);
+        std::string where = c ? c->typeDesc().name + "." + what : std::string(what);
         std::string obj = c && c->gameObject() ? " (object '" + c->transform()->path() + "')" : "";
         const char* kind = dynamic_cast<const NullReferenceError*>(&e) ? "NullReferenceException: " : "";
         Debug::LogError(where + ": " + kind + e.what() + obj);
@@ -292,7 +292,7 @@ void World::RunStarts() {
             c->startQueued_ = false;
             if (!c->live_ || c->started_) continue;
             c->started_ = true;
-            if (c->type().hooks & HookStart) guarded("Start", c, [&] { c->Start(); });
+            if (c->typeDesc().hooks & HookStart) guarded("Start", c, [&] { c->Start(); });
         }
     }
 }
@@ -320,7 +320,7 @@ void World::RunHook(int list, void (Component::*hook)()) {
 }
 
 void World::ListAdd(Component* c) {
-    uint32_t hooks = c->type().hooks;
+    uint32_t hooks = c->typeDesc().hooks;
     for (int i = 0; i < 3; ++i) {
         if (!(hooks & kListHook[i]) || c->listSlot_[i] >= 0) continue;
         c->listSlot_[i] = static_cast<int>(impl_->lists[i].size());
@@ -539,7 +539,7 @@ void World::Impl::Finish(World& w, CoroutineRecord* r) {
                 std::rethrow_exception(r->handle.promise().error);
             } catch (const std::exception& e) {
                 MonoBehaviour* o = r->owner.get();
-                std::string where = o ? o->type().name + " routine" : std::string("routine");
+                std::string where = o ? o->typeDesc().name + " routine" : std::string("routine");
                 std::string obj = o && o->gameObject() ? " (object '" + o->transform()->path() + "')" : "";
                 const char* kind = dynamic_cast<const NullReferenceError*>(&e) ? "NullReferenceException: " : "";
                 Debug::LogError(where + ": " + kind + e.what() + obj);
@@ -728,10 +728,10 @@ void World::RunInvokes() {
         std::string method = list[i].method;
         if (fn) {
             guarded("Invoke", o, fn);
-        } else if (const MethodDesc* m = o->type().FindMethod(method)) {
+        } else if (const MethodDesc* m = o->typeDesc().FindMethod(method)) {
             guarded(method.c_str(), o, [&] { m->invoke(static_cast<Component*>(o), Value()); });
         } else {
-            Debug::LogError("Trying to Invoke method: " + o->type().name + "." + method + " couldn't be called.");
+            Debug::LogError("Trying to Invoke method: " + o->typeDesc().name + "." + method + " couldn't be called.");
         }
     }
     list.erase(std::remove_if(list.begin(), list.end(), [](const InvokeRecord& r) { return r.cancelled; }), list.end());

@@ -14,7 +14,7 @@ bool PersistentCall::Run(const Value& dynamicArg) const {
     }
     size_t dot = method.find('.');
     Component* c = dot == std::string::npos ? nullptr : g->GetComponentByTypeName(method.substr(0, dot));
-    const MethodDesc* m = c ? c->type().FindMethod(method.substr(dot + 1)) : nullptr;
+    const MethodDesc* m = c ? c->typeDesc().FindMethod(method.substr(dot + 1)) : nullptr;
     if (!m) {
         Debug::LogError("Click action " + method + ": no such method on '" + g->name() + "'");
         return false;

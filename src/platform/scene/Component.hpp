@@ -39,7 +39,7 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
-    virtual const TypeDesc& type() const = 0;
+    virtual const TypeDesc& typeDesc() const = 0;
     // Components without the enabled flag count as always enabled.
     virtual bool enabledFlag() const { return true; }
     bool isAwake() const { return awoken_; }
@@ -150,7 +150,7 @@ std::vector<std::string> RegisteredTypeNames();
 public:                                                                        \
     using Super = Base;                                                        \
     static constexpr const char* TypeName = #T;                                \
-    const ::th::TypeDesc& type() const override { return ::th::typeDescOf<T>(); } \
+    const ::th::TypeDesc& typeDesc() const override { return ::th::typeDescOf<T>(); } \
                                                                                \
 public:
 

@@ -56,7 +56,7 @@ Component* GameObject::AddComponentObject(std::unique_ptr<Component> c) {
 
 Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
     for (auto& c : components_)
-        if (c->type().IsA(typeName)) return c.get();
+        if (c->typeDesc().IsA(typeName)) return c.get();
     return nullptr;
 }
 

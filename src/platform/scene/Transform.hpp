@@ -14,7 +14,7 @@ class Transform : public Component {
 public:
     using Super = Component;
     static constexpr const char* TypeName = "Transform";
-    const TypeDesc& type() const override { return typeDescOf<Transform>(); }
+    const TypeDesc& typeDesc() const override { return typeDescOf<Transform>(); }
 
     // Bits set on this transform and every descendant whenever any of them
     // moves; each system clears its own bit (the physics, hasChanged).
