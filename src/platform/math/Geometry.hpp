@@ -34,6 +34,14 @@ struct Bounds {
     float SqrDistance(Vector3 p) const { return (ClosestPoint(p) - p).sqrMagnitude(); }
 };
 
+// A half-line; the direction is kept normalised.
+struct Ray {
+    Vector3 origin, direction{0, 0, 1};
+    Ray() = default;
+    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // 2D rectangle from its lower corner.
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
