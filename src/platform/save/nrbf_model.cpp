@@ -5,7 +5,7 @@ namespace th::nrbf {
 namespace {
 
 std::string withOffset(const std::string& message, std::size_t offset) {
-    std::string text = "save stream: " + message;
+    std::string text = "nrbf: " + message;
     if (offset != Error::noOffset) {
         text += " (at byte " + std::to_string(offset) + ")";
     }

@@ -59,7 +59,7 @@ enum class PrimitiveType : std::uint8_t {
 
 // Decimal travels as its invariant-culture text ("-12.50"); we never compute with it.
 struct Decimal {
-    std::string text;
+    std::string text = "0";
     friend bool operator==(const Decimal&, const Decimal&) = default;
 };
 
@@ -195,6 +195,9 @@ ClassInfoPtr makeClassInfo(std::string name, std::string library, std::vector<Me
 
 struct ClassObject {
     ClassInfoPtr info;
+    // Written inline, copied into each class-typed slot that holds it. Read back as true for
+    // a record with a negative id that nothing refers to by id, which is how .NET writes
+    // structs and enums.
     bool valueType = false;
     std::vector<Value> values;  // one per member of info, in member order
 

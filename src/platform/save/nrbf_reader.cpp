@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace th::nrbf {
@@ -144,9 +144,10 @@ private:
     const std::uint8_t* end_;
     ReadLimits limits_;
     Graph graph_;
-    std::unordered_map<std::int32_t, std::uint32_t> objects_;
-    std::unordered_map<std::int32_t, std::string> libraries_;
-    std::unordered_map<std::int32_t, ClassInfoPtr> metadata_;
+    // Ordered maps: ids are chosen by the file, and a hash of them can be made to collide.
+    std::map<std::int32_t, std::uint32_t> objects_;
+    std::map<std::int32_t, std::string> libraries_;
+    std::map<std::int32_t, ClassInfoPtr> metadata_;
     std::vector<Fixup> fixups_;
     std::size_t slots_ = 0;
 };
@@ -155,10 +156,8 @@ std::string Parser::string() {
     const std::size_t at = offset();
     std::uint32_t length = 0;
     for (int i = 0;; ++i) {
-        if (i == 5) {
-            failAt("string length takes more than five bytes", at);
-        }
         const std::uint8_t byte = u8();
+        // The fifth byte holds bits 28..30: anything more is past Int32 or a sixth byte.
         if (i == 4 && byte > 0x07) {
             failAt("string length overflows", at);
         }
@@ -369,7 +368,7 @@ std::uint32_t Parser::readClass(std::uint8_t record, std::size_t depth) {
         fail("member values exceed the data left");
     }
     spendSlots(memberCount);
-    // Inline records with negative ids are how .NET writes structs and enums.
+    // Negative ids are how .NET marks structs and enums (see resolve() for the exception).
     const std::uint32_t index = addObject(id, ClassObject{info, id < 0, {}}, at);
     metadata_.emplace(id, info);
 
@@ -649,6 +648,11 @@ void Parser::resolve() {
             failAt("reference to missing object id " + std::to_string(fixup.id), fixup.offset);
         }
         const ObjectRef target{it->second};
+        // A record referred to by id has an identity: an object, whatever the sign of its id.
+        // Left a struct, the writer would copy it into every slot that refers to it.
+        if (auto* referenced = std::get_if<ClassObject>(&graph_[target])) {
+            referenced->valueType = false;
+        }
         Object& owner = graph_[ObjectRef{fixup.owner}];
         if (auto* object = std::get_if<ClassObject>(&owner)) {
             object->values[fixup.slot] = target;

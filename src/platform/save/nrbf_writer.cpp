@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,7 @@ private:
 
     std::int32_t nextId();
     std::int32_t referenceId(std::uint32_t index, bool& isNew);
-    std::int32_t libraryId(const std::string& name);
+    std::int32_t libraryId(std::string_view name);
     std::string_view libraryOf(const Value& value, const MemberType& declared) const;
     void checkType(const MemberType& type) const;
 
@@ -91,8 +92,8 @@ private:
     // .NET skips the id lookup, and so the counter, when the same object comes twice running.
     std::optional<std::uint32_t> previous_;
     std::unordered_map<std::uint32_t, std::int32_t> ids_;
-    std::unordered_map<std::string, std::int32_t> libraries_;
-    std::unordered_map<std::string, Metadata> metadata_;
+    std::map<std::string, std::int32_t, std::less<>> libraries_;
+    std::map<std::string, Metadata, std::less<>> metadata_;
     std::deque<std::uint32_t> queue_;
     std::uint32_t pendingNulls_ = 0;
     std::vector<std::uint32_t> inlineStack_;
@@ -226,7 +227,7 @@ void Emitter::putTypeInfo(const MemberType& type) {
         break;
     case BinaryType::Class:
         putString(type.className);
-        put32(libraries_.at(type.libraryName));
+        put32(libraries_.find(type.libraryName)->second);
         break;
     default:
         break;
@@ -270,13 +271,13 @@ std::int32_t Emitter::referenceId(std::uint32_t index, bool& isNew) {
     return it->second;
 }
 
-std::int32_t Emitter::libraryId(const std::string& name) {
+std::int32_t Emitter::libraryId(std::string_view name) {
     if (const auto it = libraries_.find(name); it != libraries_.end()) {
         return it->second;
     }
     const std::int32_t id = nextId();
     previous_.reset();
-    libraries_.emplace(name, id);
+    libraries_.emplace(std::string(name), id);
     record(wire::BinaryLibrary);
     put32(id);
     putString(name);
@@ -408,7 +409,7 @@ void Emitter::writeClass(const ClassObject& object, std::int32_t id) {
         }
         const std::string_view library = libraryOf(object.values[i], type);
         if (!library.empty()) {
-            libraryId(std::string(library));
+            libraryId(library);
         }
         if (type.kind == BinaryType::Class) {
             libraryId(type.libraryName);
@@ -431,7 +432,7 @@ void Emitter::writeClass(const ClassObject& object, std::int32_t id) {
         }
         putTypeKinds(info.members);
         if (!system) {
-            put32(libraries_.at(info.library));
+            put32(libraries_.find(info.library)->second);
         }
         if (known == metadata_.end()) {
             metadata_.emplace(info.name, Metadata{id, &info});

@@ -11,7 +11,8 @@ namespace th::nrbf {
 // lays out the same object graph: the root gets id 1, ids (libraries' included) come from one
 // counter in the order .NET hands them out, referenced objects follow in first-queued order,
 // structs and enums go inline with negative ids, a class already written is repeated through
-// ClassWithId, and runs of nulls in single-dimension arrays are merged.
+// ClassWithId, and runs of nulls in single-dimension arrays are merged. A struct held by
+// several class-typed slots is copied into each, as a value.
 //
 // Throws Error for a graph that has no valid encoding: a value that does not fit its declared
 // type, a member count that does not match the class, a dangling reference, text that is not
