@@ -1,0 +1,53 @@
+#include "platform/ui/Canvas.hpp"
+
+#include <cmath>
+
+#include "platform/render/Screen.hpp"
+#include "platform/scene/GameObject.hpp"
+#include "platform/scene/Scene.hpp"
+#include "platform/ui/UISystem.hpp"
+
+namespace th {
+
+TH_REGISTER(Canvas)
+TH_REGISTER(CanvasGroup)
+
+float Canvas::scaleFactor() const {
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    float lw = std::log2(w / referenceResolution.x);
+    float lh = std::log2(h / referenceResolution.y);
+    return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+Vector2 Canvas::size() const {
+    float s = scaleFactor();
+    return {Screen::width() / s, Screen::height() / s};
+}
+
+void Canvas::OnEnable() {
+    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Register(this);
+}
+void Canvas::OnDisable() {
+    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Unregister(this);
+}
+
+UIGroupState ApplyGroup(UIGroupState above, const GameObject* g) {
+    const CanvasGroup* cg = g->GetComponent<CanvasGroup>();
+    if (!cg || !cg->enabled()) return above;
+    UIGroupState s = cg->ignoreParentGroups ? UIGroupState{} : above;
+    s.alpha *= Mathf::Clamp01(cg->alpha);
+    s.interactable = s.interactable && cg->interactable;
+    s.blocksRaycasts = s.blocksRaycasts && cg->blocksRaycasts;
+    return s;
+}
+
+UIGroupState GroupStateOf(const GameObject* g) {
+    std::vector<const GameObject*> chain;
+    for (const Transform* t = g->transform(); t; t = t->parent()) chain.push_back(t->gameObject());
+    UIGroupState s;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) s = ApplyGroup(s, *it);
+    return s;
+}
+
+}  // namespace th
