@@ -137,6 +137,7 @@ void Terrain::OnDisable() {
     t.erase(std::remove(t.begin(), t.end(), this), t.end());
 }
 Terrain* Terrain::activeTerrain() { return activeTerrains().empty() ? nullptr : activeTerrains().front(); }
+const std::vector<Terrain*>& Terrain::enabledTerrains() { return activeTerrains(); }
 
 float Terrain::SampleHeight(Vector3 p) const {
     Vector3 origin = transform()->position();

@@ -77,6 +77,8 @@ class Terrain : public Behaviour {
     // Height of the ground (world y) under a world position; the terrain's own y when off the terrain.
     float SampleHeight(Vector3 worldPosition) const;
     static Terrain* activeTerrain();
+    // Every enabled terrain, in the order they were enabled (the renderer draws them all).
+    static const std::vector<Terrain*>& enabledTerrains();
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -1,0 +1,93 @@
+#include "platform/render/Renderer.hpp"
+
+#include <cmath>
+
+#include "platform/render/RenderRegistry.hpp"
+#include "platform/scene/GameObject.hpp"
+
+namespace th {
+
+namespace detail {
+RenderList<Renderer>& enabledRenderers() {
+    static RenderList<Renderer> l;
+    return l;
+}
+}  // namespace detail
+
+namespace {
+uint64_t g_frame = 1;
+}
+uint64_t Renderer::frameCounter() { return g_frame; }
+void Renderer::AdvanceFrameCounter() { ++g_frame; }
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
+    if (materials.empty()) materials.push_back(std::move(m));
+    else materials[0] = std::move(m);
+    instanced_ = false;
+}
+
+Material* Renderer::material() {
+    if (!instanced_) {
+        for (auto& m : materials)
+            if (m) m = Material::Instantiate(*m);
+        instanced_ = true;
+    }
+    if (materials.empty() || !materials[0]) return nullptr;
+    return materials[0].get();
+}
+
+void Renderer::OnEnable() { detail::enabledRenderers().Add(this); }
+void Renderer::OnDisable() { detail::enabledRenderers().Remove(this); }
+
+Mesh* MeshFilter::mesh() {
+    if (!sharedMesh) {
+        sharedMesh = std::make_shared<Mesh>();
+        owned_ = true;
+    } else if (!owned_) {
+        auto copy = std::make_shared<Mesh>(*sharedMesh);
+        copy->path.clear();
+        copy->name = sharedMesh->name + " Instance";
+        copy->MarkChanged();
+        sharedMesh = std::move(copy);
+        owned_ = true;
+    }
+    return sharedMesh.get();
+}
+
+MeshFilter* MeshRenderer::filter() const { return GetComponent<MeshFilter>(); }
+
+Bounds MeshRenderer::bounds() const {
+    MeshFilter* f = filter();
+    if (!f || !f->sharedMesh) return Bounds(transform()->position(), Vector3::zero);
+    const Mesh* m = f->sharedMesh.get();
+    if (m != boundsMesh_ || m->version() != boundsVersion_) {
+        boundsMesh_ = m;
+        boundsVersion_ = m->version();
+        localBounds_ = Bounds();
+        if (!m->vertices.empty()) {
+            Vector3 mn = m->vertices[0], mx = mn;
+            for (const Vector3& v : m->vertices) {
+                mn = Vector3::Min(mn, v);
+                mx = Vector3::Max(mx, v);
+            }
+            localBounds_.SetMinMax(mn, mx);
+        }
+    }
+    return TransformBounds(localBounds_, transform()->renderMatrix());
+}
+
+Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
+    Vector3 c = m.MultiplyPoint3x4(b.center);
+    Vector3 e;
+    for (int r = 0; r < 3; ++r)
+        e[r] = std::fabs(m.m[0][r]) * b.extents.x + std::fabs(m.m[1][r]) * b.extents.y + std::fabs(m.m[2][r]) * b.extents.z;
+    Bounds out;
+    out.center = c;
+    out.extents = e;
+    return out;
+}
+
+TH_REGISTER(MeshFilter)
+TH_REGISTER(MeshRenderer)
+
+}  // namespace th

@@ -1,0 +1,83 @@
+// Start-up of the renderer: nothing in a headless run, an offscreen EGL
+// context for --screenshot, else a window; and the screenshot command.
+#include <stb_image_write.h>
+
+#include <stdexcept>
+
+#include "platform/app/Launch.hpp"
+#include "platform/app/Log.hpp"
+#include "platform/loop/Console.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/RenderSystem.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/render/WindowEvents.hpp"
+#include "platform/render/gl/Context.hpp"
+
+namespace th {
+
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string& error) {
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * h * 4) {
+        error = "no pixels to write";
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+RenderSystem* InstallOffscreenRenderer(World& w, int width, int height, std::string& error) {
+    gl::ContextOptions o;
+    o.width = width;
+    o.height = height;
+    auto ctx = gl::CreateOffscreenContext(o, error);
+    if (!ctx) return nullptr;
+    window::SetExists(false);
+    Screen::SetSize(width, height);
+    return w.AddSystem<RenderSystem>(std::move(ctx));
+}
+
+RenderSystem* InstallRenderer(World& w, const LaunchOptions& lo, std::string& error) {
+    if (lo.headless) return nullptr;
+    if (!lo.screenshot.empty()) {
+        RenderSystem* r = InstallOffscreenRenderer(w, lo.width, lo.height, error);
+        if (r) r->SetExitScreenshot(lo.screenshot);
+        return r;
+    }
+    gl::ContextOptions o;
+    o.width = lo.width;
+    o.height = lo.height;
+    o.fullscreen = lo.fullscreen;
+    o.vsync = QualitySettings::vSyncCount();
+    auto ctx = gl::CreateWindowContext(o, error);
+    return ctx ? w.AddSystem<RenderSystem>(std::move(ctx)) : nullptr;
+}
+
+namespace {
+
+void registerCommands() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Console::Register("screenshot", "screenshot FILE  (a PNG of the frame being drawn)", [](const std::vector<std::string>& a) {
+        if (a.size() != 2) return ConsoleResult::Fail("usage: screenshot FILE");
+        RenderSystem* r = RenderSystem::current();
+        if (!r) return ConsoleResult::Fail("screenshot: nothing is drawn in a headless run");
+        r->RequestScreenshot(a[1]);
+        return ConsoleResult();
+    });
+}
+
+void boot(World& w, const LaunchOptions& o) {
+    registerCommands();
+    if (o.headless) return;
+    std::string error;
+    if (!InstallRenderer(w, o, error))
+        throw std::runtime_error(error + (o.screenshot.empty() ? " (--headless runs without a display)" : ""));
+}
+
+const BootHookRegistrar kRegistrar(10, "render", &boot);
+
+}  // namespace
+}  // namespace th

@@ -1,0 +1,257 @@
+#include "platform/render/RenderSystem.hpp"
+
+#include <algorithm>
+
+#include "platform/app/Log.hpp"
+#include "platform/loop/Time.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/RenderRegistry.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/render/gl/Context.hpp"
+#include "platform/render/gl/Device.hpp"
+#include "platform/render/gl/ImGuiLayer.hpp"
+#include "platform/render/gl/SceneRenderer.hpp"
+
+namespace th {
+
+namespace {
+RenderSystem* g_current = nullptr;
+
+// Full-screen drawing ignores depth: an effect's target may hold any depth.
+ShaderPass withoutDepth(const ShaderPass& p) {
+    ShaderPass s = p;
+    s.ztest = CompareFunction::Always;
+    s.zwrite = false;
+    s.cull = CullMode::Off;
+    return s;
+}
+
+Matrix4x4 unitOrtho() { return Matrix4x4::Ortho(0, 1, 0, 1, -1, 100); }
+}  // namespace
+
+RenderSystem::RenderSystem(std::unique_ptr<gl::Context> context) : context_(std::move(context)) {
+    device_ = std::make_unique<gl::Device>(context_->isGles());
+    scene_ = std::make_unique<gl::SceneRenderer>(*device_);
+    imgui_ = std::make_unique<gl::ImGuiLayer>(*context_);
+    scene_->SetFont(imgui_.get(), imgui_->atlas());
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    Screen::SetSize(w, h);
+    screen_ = std::make_shared<RenderTexture>(w, h, 24);
+    screen_->name = "screen";
+    if (auto s = Shader::Find("Hidden/BlitCopy")) blitMaterial_ = std::make_shared<Material>(s);
+    detail::SetRenderBackend(this);
+    g_current = this;
+}
+
+RenderSystem::~RenderSystem() {
+    if (!exitShot_.empty()) {
+        std::string err;
+        if (!SaveScreenshot(exitShot_, err)) Debug::LogError(Str("Screenshot: ", err));
+    }
+    if (g_current == this) g_current = nullptr;
+    detail::SetRenderBackend(nullptr);
+    RenderTexture::setActive(nullptr);
+    imgui_.reset();
+    scene_.reset();
+    screen_.reset();
+    blitMaterial_.reset();
+    device_.reset();
+    context_.reset();
+}
+
+RenderSystem* RenderSystem::current() { return g_current; }
+bool RenderSystem::isWindow() const { return context_->isWindow(); }
+
+void RenderSystem::FrameStart() {
+    context_->PumpEvents([this](const SDL_Event& e) { imgui_->ProcessEvent(e); });
+    context_->SetVSync(QualitySettings::vSyncCount());
+}
+
+void RenderSystem::Render() {
+    int w = 0, h = 0;
+    context_->DrawableSize(w, h);
+    if (w < 1 || h < 1) return;  // minimised
+    screen_->SetSize(w, h);
+    device_->drawCalls = 0;
+    device_->triangles = 0;
+    device_->ResetStateCache();
+    scene_->BeginFrame();
+    Renderer::AdvanceFrameCounter();
+
+    device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    device_->ResetStateCache();
+
+    // Cameras into textures first (the screen may show those), then by depth.
+    auto cams = detail::enabledCameras().items();
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
+    for (Camera* c : cams)
+        if (c->isLive()) scene_->RenderCamera(*c, screen_.get());
+
+    device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
+    imgui_->Frame(w, h, Time::unscaledDeltaTime());
+    device_->ResetStateCache();
+
+    if (context_->isWindow()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->Framebuffer(screen_.get()));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        context_->Swap();
+        device_->ResetStateCache();
+    }
+
+    lastDrawCalls_ = device_->drawCalls;
+    lastTreeDraws_ = scene_->treeDrawCalls();
+    lastTreesDrawn_ = scene_->treesDrawn();
+    drawCallSum_ += lastDrawCalls_;
+    ++framesDrawn_;
+
+    for (auto& path : pendingShots_) {
+        std::string err;
+        if (SaveScreenshot(path, err)) Debug::Log(Str("Screenshot saved to ", path));
+        else Debug::LogError(Str("Screenshot: ", err));
+    }
+    pendingShots_.clear();
+    RenderTexture::CollectTemporaries();
+    device_->CollectGarbage();
+}
+
+void RenderSystem::CollectStats(FrameStats& s) {
+    s.counters["draw calls"] = lastDrawCalls_;
+    s.counters["draw calls (mean)"] = framesDrawn_ ? static_cast<double>(drawCallSum_) / framesDrawn_ : 0;
+    s.counters["tree draw calls"] = lastTreeDraws_;
+    s.counters["trees drawn"] = lastTreesDrawn_;
+}
+
+bool RenderSystem::ReadScreen(std::vector<uint8_t>& rgba, int& w, int& h) {
+    w = screen_->width();
+    h = screen_->height();
+    if (!screen_->IsCreated()) return false;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->Framebuffer(screen_.get()));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device_->ResetStateCache();
+    rgba.resize(bottomUp.size());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&bottomUp[row * (h - 1 - y)], row, &rgba[row * y]);
+    return true;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadScreen(rgba, w, h)) {
+        error = "nothing has been drawn yet";
+        return false;
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen is opaque
+    return WritePng(path, rgba, w, h, error);
+}
+
+// ---------------------------------------------------------------- backend
+
+void RenderSystem::BindForDrawing(RenderTexture* target) {
+    const auto& bv = scene_->blitViewport;
+    Rect full{0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())};
+    device_->BindTarget(target, bv.target == target ? bv.rect : full);
+}
+
+void RenderSystem::ReadPixels(Texture2D& into, Rect src, int dx, int dy) {
+    RenderTexture* target = TargetOf(RenderTexture::active());
+    int x0 = std::max(0, static_cast<int>(src.x)), y0 = std::max(0, static_cast<int>(src.y));
+    int w = std::min(static_cast<int>(src.width), target->width() - x0);
+    int h = std::min(static_cast<int>(src.height), target->height() - y0);
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->Framebuffer(target));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    RenderTexture* bound = device_->boundTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, bound ? device_->Framebuffer(bound) : 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            into.SetPixel(dx + x, dy + y, Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f));
+        }
+}
+
+void RenderSystem::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
+    RenderTexture* target = TargetOf(destination);
+    Material* m = material ? material : blitMaterial_.get();
+    if (!m || !m->shader() || pass < 0 || pass >= m->shader()->passCount()) return;
+    if (source) {
+        std::shared_ptr<Texture> owned = source->weak_from_this().lock();
+        if (!owned) owned = std::shared_ptr<Texture>(source, [](Texture*) {});
+        m->SetTexture("_MainTex", std::move(owned));
+    }
+    BindForDrawing(target);
+    device_->ForgetMaterial();
+    const Shader& s = *m->shader();
+    gl::Program* p = device_->UseProgram(device_->GetProgram(s, pass, m->keywordMask()), withoutDepth(s.passes()[pass]), m);
+    RenderTexture::setActive(destination);
+    if (!p) return;
+    device_->SetTransform(p, Matrix4x4::identity, unitOrtho());
+    Color w = Color::white;
+    detail::ImmediateVertex q[6] = {{{0, 0, 0}, {0, 0}, w}, {{0, 1, 0}, {0, 1}, w}, {{1, 1, 0}, {1, 1}, w},
+                                    {{0, 0, 0}, {0, 0}, w}, {{1, 1, 0}, {1, 1}, w}, {{1, 0, 0}, {1, 0}, w}};
+    device_->DrawStream(q, 6, GL_TRIANGLES);
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    RenderTexture* active = RenderTexture::active();
+    scene_->RenderCamera(camera, screen_.get());
+    RenderTexture::setActive(active);
+}
+
+void RenderSystem::SetPass(const Material& material, int pass) {
+    passMaterial_ = &material;
+    passIndex_ = pass;
+}
+
+void RenderSystem::DrawImmediate(int mode, const std::vector<detail::ImmediateVertex>& v, const Matrix4x4& matrix) {
+    const Material* m = passMaterial_;
+    if (!m || !m->shader() || passIndex_ >= m->shader()->passCount()) return;
+    std::vector<detail::ImmediateVertex> tris;
+    GLenum glMode = GL_TRIANGLES;
+    if (mode == 7) {  // GL::QUADS
+        for (size_t i = 0; i + 3 < v.size(); i += 4) tris.insert(tris.end(), {v[i], v[i + 1], v[i + 2], v[i], v[i + 2], v[i + 3]});
+    } else {
+        tris = v;
+        if (mode == 1) glMode = GL_LINES;
+        tris.resize(mode == 1 ? v.size() / 2 * 2 : v.size() / 3 * 3);
+    }
+    BindForDrawing(TargetOf(RenderTexture::active()));
+    device_->ForgetMaterial();
+    const Shader& s = *m->shader();
+    gl::Program* p = device_->UseProgram(device_->GetProgram(s, passIndex_, m->keywordMask()), withoutDepth(s.passes()[passIndex_]), m);
+    if (!p) return;
+    device_->SetTransform(p, Matrix4x4::identity, matrix);
+    device_->DrawStream(tris.data(), tris.size(), glMode);
+}
+
+void RenderSystem::Clear(bool depth, bool color, Color bg) {
+    BindForDrawing(TargetOf(RenderTexture::active()));
+    device_->ApplyState(ShaderPass());
+    glClearColor(bg.r, bg.g, bg.b, bg.a);
+    glClear((depth ? GL_DEPTH_BUFFER_BIT : 0) | (color ? GL_COLOR_BUFFER_BIT : 0));
+}
+
+uint32_t RenderSystem::TextureHandle(Texture& t) {
+    GLuint name = device_->TextureName(&t);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
+}  // namespace th

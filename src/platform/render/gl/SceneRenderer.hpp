@@ -1,0 +1,78 @@
+#pragma once
+// Platform-internal: draws one camera: sun shadow map, clear, opaque meshes,
+// terrain and trees, sky, transparent meshes, lines, text and particles,
+// then the camera's image effects.
+#include <memory>
+#include <vector>
+
+#include "platform/render/Camera.hpp"
+#include "platform/render/TextMesh.hpp"
+#include "platform/render/gl/Device.hpp"
+#include "platform/render/gl/TerrainDraw.hpp"
+
+namespace th::gl {
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(Device& d);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws `cam` into its target texture, or `screen`, with its image effects.
+    void RenderCamera(Camera& cam, RenderTexture* screen);
+    void SetFont(const detail::FontAtlas* font, std::shared_ptr<Texture2D> atlas);
+    void BeginFrame();
+    int treeDrawCalls() const { return terrain_.treeDrawCalls; }
+    int treesDrawn() const { return terrain_.treesDrawn; }
+
+    // The last blit of a camera's effects lands in its viewport, not the whole target.
+    struct BlitViewport {
+        RenderTexture* target = nullptr;
+        Rect rect;
+    };
+    BlitViewport blitViewport;
+
+private:
+    struct View {
+        Camera* camera;
+        Matrix4x4 view, projection, viewProjection;
+        Frustum frustum;
+        Vector3 eye, forward, right, up;
+    };
+    struct Item {
+        const Material* material;
+        int pass;
+        GpuMesh* mesh;  // null: streamed vertices
+        size_t first, count;
+        Matrix4x4 model;
+        int queue, sortingOrder;
+        float distance;
+        bool mirrored;
+        Program* program;
+    };
+    View MakeView(Camera& cam) const;
+    void SetupGlobals(const View& v, Rect viewport);
+    void ShadowPass(const View& v);
+    void Clear(const Camera& cam, Rect viewport);
+    void Collect(const View& v);
+    void AddMaterialItems(Renderer& r, const std::vector<std::shared_ptr<Material>>& mats, const Material* fallback,
+                          GpuMesh* mesh, size_t first, size_t count, const Matrix4x4& model, float distance);
+    void DrawItems(const View& v, bool transparent);
+    void DrawTerrains(const View& v);
+    void DrawSky(const View& v);
+    void RunEffects(Camera& cam, const std::vector<Component*>& effects, RenderTexture* source, RenderTexture* final,
+                    Rect viewport, const FrameGlobals& globals);
+    void BindDepthTexture(GLuint tex);
+
+    Device& d_;
+    TerrainDraw terrain_;
+    std::vector<Item> items_;
+    std::vector<detail::ImmediateVertex> arena_;
+    const detail::FontAtlas* font_ = nullptr;
+    std::shared_ptr<Material> textMaterial_, lineMaterial_, particleMaterial_, defaultMaterial_;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowRes_ = 0;
+};
+
+}  // namespace th::gl
