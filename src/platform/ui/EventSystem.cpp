@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app/Log.hpp"
 #include "platform/input/InputSystem.hpp"
 #include "platform/scene/Scene.hpp"
 #include "platform/ui/UISystem.hpp"
@@ -182,7 +183,7 @@ bool EventSystem::Click(GameObject* target, std::string* why) {
         return false;
     };
     if (!target) return fail("no such object");
-    std::string name = "'" + target->transform()->path() + "'";
+    std::string name = Str("'", target->transform()->path(), "'");
     if (!target->activeInHierarchy()) return fail(name + " is hidden");
     UILayout l;
     if (!RectTransform::LayoutOf(*target->transform(), l)) return fail(name + " is not under a canvas");

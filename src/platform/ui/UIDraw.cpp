@@ -89,6 +89,17 @@ void UIPainter::TexturedFan(ImTextureID tex, Vector2 center, Vector2 centerUv, c
     list_->PopTextureID();
 }
 
+void UIPainter::GradientRect(const Rect& r, ImU32 top, ImU32 bottom) {
+    ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    list_->PrimReserve(6, 4);
+    ImDrawIdx base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+    list_->PrimWriteVtx(P({r.xMin(), r.yMax()}), uv, top);
+    list_->PrimWriteVtx(P({r.xMax(), r.yMax()}), uv, top);
+    list_->PrimWriteVtx(P({r.xMax(), r.yMin()}), uv, bottom);
+    list_->PrimWriteVtx(P({r.xMin(), r.yMin()}), uv, bottom);
+    for (int i : {0, 1, 2, 0, 2, 3}) list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
 void UIPainter::TexturedQuad(ImTextureID tex, const Rect& r, Vector2 uvMin, Vector2 uvMax, ImU32 col) {
     // Pictures have their first row at the top; local y points up.
     list_->AddImageQuad(tex, P({r.xMin(), r.yMax()}), P({r.xMax(), r.yMax()}), P({r.xMax(), r.yMin()}),
@@ -114,9 +125,12 @@ std::vector<Vector2> UIPainter::RoundRectPoints(const Rect& r, float radius, int
         float a0 = -Mathf::PI / 2 + c * Mathf::PI / 2;
         for (int i = 0; i <= seg; ++i) {
             float a = a0 + (Mathf::PI / 2) * i / seg;
-            pts.push_back(centers[c] + Vector2(std::cos(a), std::sin(a)) * radius);
+            Vector2 q = centers[c] + Vector2(std::cos(a), std::sin(a)) * radius;
+            // A pill has no straight side between two corners: the corners' ends meet.
+            if (pts.empty() || (q - pts.back()).sqrMagnitude() > 1e-6f * radius * radius) pts.push_back(q);
         }
     }
+    if (pts.size() > 1 && (pts.front() - pts.back()).sqrMagnitude() <= 1e-6f * radius * radius) pts.pop_back();
     return pts;
 }
 

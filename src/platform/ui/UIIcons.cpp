@@ -100,7 +100,7 @@ const std::vector<Shape>& shapes() {
              i.p.FillFan(i.r.center(), rim, i.col);
          }},
         {"ring", false, [](Icon& i) {
-             float t = Mathf::Min(i.r.width, i.r.height) * 0.12f;
+             float t = Mathf::Min(i.r.width, i.r.height) * 0.07f;
              float rad = Mathf::Min(i.r.width, i.r.height) * 0.5f - t * 0.5f;
              float a0 = i.start * Mathf::Deg2Rad;
              float sweep = 2 * Mathf::PI * Mathf::Clamp01(i.fill) * (i.clockwise ? -1.0f : 1.0f);
@@ -112,6 +112,7 @@ const std::vector<Shape>& shapes() {
              Rect g(i.r.x + i.r.width * 0.05f, i.r.y + i.r.height * 0.52f, i.r.width * 0.9f, i.r.height * 0.4f);
              i.p.RoundRect(g, Mathf::Min(g.width, g.height) * 0.5f, i.col);
          }},
+        {"gradient", false, [](Icon& i) { i.p.GradientRect(i.r, i.col, i.col & ~IM_COL32_A_MASK); }},
         {"shadow", false, [](Icon& i) {
              // Soft edges: rings of falling alpha around the rect.
              ImU32 a = (i.col >> IM_COL32_A_SHIFT) & 0xFF;
@@ -141,8 +142,6 @@ const std::vector<Shape>& shapes() {
              i.line(0.0f, -0.8f, 0.0f, 0.0f, 0.22f, i.col);
              i.disc(0, 0, 0.27f, i.col);
              i.disc(0, 0, 0.12f, i.dark);
-             for (float a : {60.0f, 90.0f, 120.0f})  // grips on the rim
-                 i.disc(std::cos(a * Mathf::Deg2Rad) * 0.82f, std::sin(a * Mathf::Deg2Rad) * 0.82f, 0.11f, i.col);
          }},
         {"pedal_gas", true, [](Icon& i) {
              i.box(-0.42f, -0.95f, 0.42f, 0.95f, 0.2f, i.col);

@@ -38,6 +38,8 @@ public:
     // A textured polygon fan (uv per point).
     void TexturedFan(ImTextureID tex, Vector2 center, Vector2 centerUv, const std::vector<Vector2>& rim,
                      const std::vector<Vector2>& rimUv, ImU32 col);
+    // A rect whose colour runs from `top` to `bottom`.
+    void GradientRect(const Rect& r, ImU32 top, ImU32 bottom);
     void TexturedQuad(ImTextureID tex, const Rect& r, Vector2 uvMin, Vector2 uvMax, ImU32 col);
 
     static std::vector<Vector2> RoundRectPoints(const Rect& r, float radius, int segmentsPerCorner);

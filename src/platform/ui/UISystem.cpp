@@ -63,6 +63,11 @@ UIMatrix UISystem::PressScale(const GameObject* g, const Rect& rect) {
     return UIMatrix::TRS(c, 0, {k, k}) * UIMatrix::TRS(-c, 0, {1, 1});
 }
 
+float UISystem::DisabledFade(const GameObject* g) {
+    const Selectable* s = g->GetComponent<Selectable>();
+    return s && s->isLive() && !s->IsInteractable() ? s->disabledColor.a : 1.0f;
+}
+
 std::vector<GameObject*> UISystem::RaycastAll(Vector2 p) const {
     std::vector<GameObject*> hits;
     Walk([&](const UIVisit& v) {

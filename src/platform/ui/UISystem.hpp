@@ -69,13 +69,19 @@ private:
             UIVisit cv;
             cv.object = g;
             cv.layout = RectTransform::ChildLayout(v.layout, *child);
-            if (drawing) cv.layout.toScreen = cv.layout.toScreen * PressScale(g, cv.layout.rect);
-            cv.group = ApplyGroup(v.group, g);
+            cv.group = v.group;
+            if (drawing) {
+                cv.layout.toScreen = cv.layout.toScreen * PressScale(g, cv.layout.rect);
+                cv.group.alpha *= DisabledFade(v.object);
+            }
+            cv.group = ApplyGroup(cv.group, g);
             WalkFrom(cv, visit, drawing);
         }
     }
     // A pressed control shrinks about its centre.
     static UIMatrix PressScale(const GameObject* g, const Rect& rect);
+    // A control that is not interactable fades what is on it (its icon, its label).
+    static float DisabledFade(const GameObject* g);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<EventSystem>> eventSystems_;

@@ -351,3 +351,45 @@ TEST(EventSystem, DragStartsPastTheThresholdUnlessTheHandlerWantsEveryMove) {
     // Pressed and dragged by the same object: the release still clicks.
     EXPECT_EQ(take(), (Log{"Map:BeginDrag", "Map:Drag", "Map:Up", "Map:Click", "Map:EndDrag"}));
 }
+
+TEST(UIDemoScene, EveryControlWorksFromTheScreenAndFromKeys) {
+    TestWorld w;
+    Screen::SetSize(1280, 720);
+    w.LoadScene(std::string("ui_demo"));
+    w.Step();
+    auto find = [](const char* path) {
+        GameObject* g = Console::FindObject(path);
+        EXPECT_NE(g, nullptr) << path;
+        return g;
+    };
+    // A lever held by its key reports its value; the joystick takes a finger.
+    auto* boom = find("/Canvas/Crane/Boom")->GetComponent<Scrollbar>();
+    Input::SimulateKey(KeyCode::R, true);
+    w.Step(30);
+    EXPECT_TRUE(boom->isPressed());
+    EXPECT_GT(boom->value(), 0.9f);
+    Input::SimulateKey(KeyCode::R, false);
+    w.Step();
+
+    auto* stick = find("/Canvas/Crane/Stick")->GetComponent<RectTransform>();
+    Vector2 c = stick->screenCenter();
+    Input::SimulateTouch(3, c + Vector2(40, 0), true);
+    w.Step();
+    EXPECT_GT(Input::GetAxis("RotationStickHor2"), 0.5f);
+    Input::SimulateTouch(3, c, false);
+    w.Step();
+    EXPECT_EQ(Input::GetAxis("RotationStickHor2"), 0.0f);
+
+    // Buttons click through the console; the disabled one refuses.
+    int clicks = 0;
+    find("/Canvas/Refill")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    find("/Canvas/Repair")->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    EXPECT_TRUE(Console::Execute("click /Canvas/Refill").ok);
+    EXPECT_TRUE(Console::Execute("click /Canvas/Repair").ok);
+    EXPECT_EQ(clicks, 1);
+
+    // The bars fill to their value.
+    auto* fuel = find("/Canvas/FuelBar")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(fuel->value(), 0.78f);
+    EXPECT_NEAR(fuel->fillRect->anchorMax.x, 0.78f, 1e-5);
+}
