@@ -6,6 +6,8 @@
 #property _GroundColor color 0.40 0.42 0.40 1
 #property _SunSize float 1
 #property _Exposure float 1
+#property _CloudCover float 0.5
+#property _CloudColor color 1 1 1 1
 #zwrite off
 #ztest lequal
 #cull off
@@ -25,6 +27,23 @@ uniform vec4 _HorizonColor;
 uniform vec4 _GroundColor;
 uniform float _SunSize;
 uniform float _Exposure;
+uniform float _CloudCover;
+uniform vec4 _CloudColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float clouds(vec2 p) {
+    float s = 0.0, a = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        s += a * noise(p);
+        p = p * 2.03 + vec2(1.7, 9.2);
+        a *= 0.5;
+    }
+    return s / 0.9375;
+}
 void main() {
     vec4 far = th_MatrixInvVP * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(far.xyz / far.w - th_CameraPos.xyz);
@@ -36,6 +55,15 @@ void main() {
         vec3 sun = th_SunColor.rgb;
         c += sun * (pow(s, 6.0) * 0.18 + pow(s, 90.0) * 0.35);
         c += sun * smoothstep(1.0 - 0.0006 * _SunSize, 1.0 - 0.0003 * _SunSize, s) * 1.5;
+    }
+    if (_CloudCover > 0.0 && h > 0.0) {
+        // A cloud layer overhead, thinning towards the horizon, drifting slowly.
+        vec2 p = d.xz / (h + 0.12) * 1.4 + vec2(th_Time.x * 0.6, th_Time.x * 0.25);
+        float n = clouds(p);
+        float t = 1.0 - _CloudCover;
+        float cover = smoothstep(t - 0.12, t + 0.2, n) * smoothstep(0.02, 0.3, h);
+        vec3 lit = _CloudColor.rgb * mix(0.78, 1.05, clamp((n - 0.4) * 2.0, 0.0, 1.0));
+        c = mix(c, lit, cover * 0.85);
     }
     c *= _Tint.rgb * 2.0 * _Exposure;
     if (th_FogParams.y > 0.5) c = mix(c, th_FogColor.rgb, (1.0 - smoothstep(-0.02, 0.22, h)) * 0.9);

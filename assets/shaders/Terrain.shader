@@ -41,10 +41,12 @@ void main() {
     float sum = w.x + w.y + w.z + w.w;
     w = sum > 0.001 ? w / sum : vec4(1.0, 0.0, 0.0, 0.0);
     vec2 xz = vWorldPos.xz;
-    vec3 c = texture(_Splat0, xz / _TileSize.x).rgb * w.x;
-    c += texture(_Splat1, xz / _TileSize.y).rgb * w.y;
-    c += texture(_Splat2, xz / _TileSize.z).rgb * w.z;
-    c += texture(_Splat3, xz / _TileSize.w).rgb * w.w;
+    // A negative bias keeps the ground crisp at grazing angles.
+    const float bias = -0.6;
+    vec3 c = texture(_Splat0, xz / _TileSize.x, bias).rgb * w.x;
+    c += texture(_Splat1, xz / _TileSize.y, bias).rgb * w.y;
+    c += texture(_Splat2, xz / _TileSize.z, bias).rgb * w.z;
+    c += texture(_Splat3, xz / _TileSize.w, bias).rgb * w.w;
     // Large, slow variation so that the tiling does not show from afar.
     float macro = texture(_Splat0, xz / (_TileSize.x * 23.0)).g;
     c *= 0.82 + 0.36 * macro;

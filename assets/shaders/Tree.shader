@@ -27,7 +27,9 @@ void main() {
     vec3 wp = treeWorld(n);
     vWorldPos = wp;
     vNormal = n;
-    vColor = th_Color * th_Instance2;
+    // No two trees quite alike: a small shift of shade per tree.
+    float v = fract(sin(dot(th_Instance0.xz, vec2(12.9898, 78.233))) * 43758.5453);
+    vColor = th_Color * th_Instance2 * vec4(vec3(0.86 + 0.26 * v), 1.0);
     gl_Position = th_MatrixVP * vec4(wp, 1.0);
 }
 #fragment

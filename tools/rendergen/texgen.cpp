@@ -72,9 +72,11 @@ bool save(const std::string& dir, const char* name, const std::function<Rgb(floa
 
 Rgb grass(float u, float v, int x, int y) {
     float n = fbm(u, v, 4, 5, 11);
-    float blades = rnd(x, y, 12) * 0.5f + rnd(x / 2, y, 13) * 0.5f;
-    Rgb dark{0.20f, 0.33f, 0.13f}, light{0.42f, 0.55f, 0.22f}, dry{0.55f, 0.55f, 0.28f};
-    Rgb c = mix(dark, light, n * 0.8f + blades * 0.3f);
+    // Short upright strokes: blades seen from above at an angle.
+    float blade = rnd(x, y / 4, 12) * 0.6f + rnd(x, (y + 2) / 4, 13) * 0.4f;
+    float tuft = fbm(u, v, 32, 2, 15);
+    Rgb dark{0.17f, 0.29f, 0.11f}, light{0.43f, 0.57f, 0.22f}, dry{0.58f, 0.56f, 0.30f};
+    Rgb c = mix(dark, light, std::clamp(n * 0.6f + blade * 0.35f + (tuft - 0.5f) * 0.5f, 0.0f, 1.0f));
     return mix(c, dry, std::clamp((fbm(u, v, 2, 3, 14) - 0.6f) * 2.5f, 0.0f, 0.6f));
 }
 

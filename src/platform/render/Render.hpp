@@ -15,3 +15,4 @@
 #include "platform/render/TextMesh.hpp"
 #include "platform/render/Texture.hpp"
 #include "platform/render/TreeModels.hpp"
+#include "platform/scene/Terrain.hpp"

@@ -393,6 +393,7 @@ void SceneRenderer::RunEffects(Camera& cam, const std::vector<Component*>& effec
                                RenderTexture* final, Rect vp, const FrameGlobals& globals) {
     RenderTexture* src = source;
     GLuint depth = d_.DepthTextureName(source);
+    effectDepth_ = depth;
     for (size_t i = 0; i < effects.size(); ++i) {
         bool last = i + 1 == effects.size();
         RenderTexture* dst = last ? final : RenderTexture::GetTemporary(source->width(), source->height(), 0);
@@ -408,6 +409,7 @@ void SceneRenderer::RunEffects(Camera& cam, const std::vector<Component*>& effec
         src = dst;
     }
     blitViewport = {};
+    effectDepth_ = 0;
     RenderTexture::setActive(nullptr);
 }
 
@@ -424,6 +426,7 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
     FrameGlobals outerGlobals = d_.globals;
     BlitViewport outerBlit = blitViewport;
     RenderTexture* outerTarget = d_.boundTarget();
+    GLuint outerDepth = effectDepth_;
 
     RenderTexture* drawInto = final;
     Rect drawVp = vp;
@@ -451,6 +454,8 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
         RenderTexture::ReleaseTemporary(temp);
     }
     d_.SetDefaultDepthTextures();
+    effectDepth_ = outerDepth;
+    BindDepthTexture(outerDepth);
     d_.ForgetMaterial();
     Camera::SetCurrent(outer);
     d_.globals = outerGlobals;

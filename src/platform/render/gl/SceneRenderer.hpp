@@ -71,6 +71,7 @@ private:
     std::vector<detail::ImmediateVertex> arena_;
     const detail::FontAtlas* font_ = nullptr;
     std::shared_ptr<Material> textMaterial_, lineMaterial_, particleMaterial_, defaultMaterial_;
+    GLuint effectDepth_ = 0;  // the depth texture of the camera whose effects are running
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowRes_ = 0;
 };
