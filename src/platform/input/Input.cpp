@@ -105,10 +105,15 @@ InputSystem::InputSystem(InputBindings bindings) : bindings_(std::move(bindings)
 
 InputSystem* InputSystem::Of(World* w) { return w ? &w->GetOrCreateSystem<InputSystem>() : nullptr; }
 
-void InputSystem::SetCaptured(bool keyboard, bool mouse) {
+void InputSystem::SetCaptured(bool keyboard, bool mouse, std::vector<KeyCode> passThrough) {
+    passThrough_ = std::move(passThrough);
+    auto passes = [&](int k) {
+        return std::find(passThrough_.begin(), passThrough_.end(), static_cast<KeyCode>(k)) != passThrough_.end();
+    };
+    // Keys held when the console opens are let go, so the truck does not drive on.
     if (keyboard && !keyboardCaptured_)
         for (int i = 0; i < static_cast<int>(KeyCode::Count); ++i)
-            if (keys_[i] & Held) Queue({InputEvent::Key, i, 0, false, {}});
+            if ((keys_[i] & Held) && !passes(i)) Queue({InputEvent::Key, i, 0, false, {}});
     keyboardCaptured_ = keyboard;
     mouseCaptured_ = mouse;
 }
@@ -158,7 +163,9 @@ bool InputSystem::Apply(const InputEvent& e) {
         case InputEvent::Key: {
             if (e.code <= 0 || e.code >= static_cast<int>(KeyCode::Count)) return false;
             uint8_t& k = keys_[e.code];
-            if (e.down && !(k & Held) && !keyboardCaptured_) k = Held | Down | (k & Up);
+            bool blocked = keyboardCaptured_ && std::find(passThrough_.begin(), passThrough_.end(),
+                                                          static_cast<KeyCode>(e.code)) == passThrough_.end();
+            if (e.down && !(k & Held) && !blocked) k = Held | Down | (k & Up);
             else if (!e.down && (k & Held)) k = (k & Down) | Up;
             else return false;
             return true;

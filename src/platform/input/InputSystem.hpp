@@ -39,8 +39,8 @@ public:
     void SetBindings(InputBindings b) { bindings_ = std::move(b); }
     const InputBindings& bindings() const { return bindings_; }
     // The debug console takes the keyboard, the overlay's windows the mouse:
-    // presses then go to them and not to the game.
-    void SetCaptured(bool keyboard, bool mouse);
+    // presses then go to them and not to the game, except the keys in `passThrough`.
+    void SetCaptured(bool keyboard, bool mouse, std::vector<KeyCode> passThrough = {});
 
     float Axis(std::string_view name, bool raw);
     bool Button(std::string_view name, int which) const;  // 0 held, 1 down, 2 up
@@ -95,6 +95,7 @@ private:
     std::map<std::string, bool, std::less<>> virtualButtons_;
     std::set<std::string, std::less<>> warned_;
     bool keyboardCaptured_ = false, mouseCaptured_ = false;
+    std::vector<KeyCode> passThrough_;
 };
 
 }  // namespace th
