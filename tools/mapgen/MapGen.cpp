@@ -1,0 +1,67 @@
+#include "MapGen.hpp"
+
+#include "Design.hpp"
+#include "Landform.hpp"
+#include "MapFiles.hpp"
+#include "Places.hpp"
+#include "Preview.hpp"
+#include "Roads.hpp"
+#include "Splat.hpp"
+#include "SurfaceZones.hpp"
+#include "Trees.hpp"
+#include "Waypoints.hpp"
+#include "platform/scene/Value.hpp"
+
+namespace th::mapgen {
+
+namespace {
+constexpr int kHeightResolution = 513, kSplatResolution = 512;
+}
+
+MapOutput BuildForestMap() {
+    const MapDesign d = ForestMapDesign();
+    Grid ground = BuildLandform(d, kHeightResolution);
+    std::vector<float> yardLevels = LevelYards(d, ground);
+    RoadNetwork net = LayRoads(d, ground, yardLevels);
+    CarveRoads(net, ground);
+    std::vector<uint16_t> stored = QuantiseHeights(ground, d.heightRange);
+
+    MapLayout layout;
+    layout.terrainPosition = {-d.mapSize * 0.5f, 0, -d.mapSize * 0.5f};
+    layout.terrainSize = {d.mapSize, d.heightRange, d.mapSize};
+    layout.lakeCentre = d.lake.centre;
+    layout.lakeRadius = d.lake.radius;
+    layout.waterLevel = d.lake.waterLevel;
+    layout.mudZones = PlaceMudZones(d, net);
+    layout.snowZones = PlaceSnowZones(d, net);
+    layout.nodes = BuildWaypoints(net, ground);
+    layout.trafficSpawnNodes = TrafficSpawnNodes(layout.nodes);
+    PlaceYards(d, ground, yardLevels, layout);
+    std::vector<StandClearing> clearings = PlantStands(d, ground, net, layout);
+    PlaceOnRoads(d, ground, net, layout);
+    std::vector<SceneryTree> trees = PlantScenery(d, ground, net, layout, clearings);
+    Splat splat = PaintSplat(d, ground, net, layout, kSplatResolution);
+
+    TerrainFiles terrain = EncodeTerrain("forest", stored, kHeightResolution, layout.terrainSize, splat, ground, trees);
+    MapOutput out;
+    out.files = {
+        {"terrain/forest.json", terrain.json},
+        {"terrain/forest.heights", terrain.heights},
+        {"terrain/forest.splat", terrain.splat},
+        {"terrain/forest.trees", terrain.trees},
+        {"map/layout.json", EncodeLayout(layout, net, "terrain/forest.json")},
+        {"map/preview.png", RenderPreview({d, ground, splat, net, layout, trees})},
+    };
+    float roadLength = 0;
+    for (const Road& r : net.roads) roadLength += r.length();
+    int standing = 0;
+    for (const Forest& f : layout.forests) standing += static_cast<int>(f.trees.size());
+    out.summary = "roads " + std::to_string(net.roads.size()) + " (" + FormatFloat(roadLength) + " m), nodes " +
+                  std::to_string(layout.nodes.size()) + ", scenery trees " + std::to_string(trees.size()) +
+                  ", standing trees " + std::to_string(standing) + ", mud zones " +
+                  std::to_string(layout.mudZones.size()) + ", snow zones " + std::to_string(layout.snowZones.size()) +
+                  ", reset points " + std::to_string(layout.resetPoints.size());
+    return out;
+}
+
+}  // namespace th::mapgen
