@@ -14,8 +14,7 @@ const std::vector<uint8_t>& Sprite::pixels() const {
     if (!decoded_ && !isBuiltin()) {
         decoded_ = true;
         int w = 0, h = 0, n = 0;
-        std::string full = Assets::Resolve(path);
-        if (unsigned char* data = full.empty() ? nullptr : stbi_load(full.c_str(), &w, &h, &n, 4)) {
+        if (unsigned char* data = stbi_load(file_.c_str(), &w, &h, &n, 4)) {
             if (w == width && h == height) pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
             stbi_image_free(data);
         }
@@ -42,6 +41,7 @@ std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {
         int n = 0;
         if (full.empty() || !stbi_info(full.c_str(), &s->width, &s->height, &n)) return nullptr;
         if (s->width <= 0 || s->height <= 0 || s->width > 8192 || s->height > 8192) return nullptr;
+        s->file_ = full;
     }
     cache[path] = s;
     return s;

@@ -28,6 +28,7 @@ public:
     mutable uint32_t texture = 0;
 
 private:
+    std::string file_;  // resolved when loaded
     mutable std::vector<uint8_t> pixels_;
     mutable bool decoded_ = false;
 };
