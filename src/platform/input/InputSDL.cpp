@@ -87,12 +87,13 @@ int fingerId(const SDL_TouchFingerEvent& f, bool create) {
     auto key = std::make_pair(f.touchId, f.fingerId);
     if (auto it = m.find(key); it != m.end()) return it->second;
     if (!create) return -2;
+    auto taken = [&](int x) {
+        for (auto& [k, v] : m)
+            if (v == x) return true;
+        return false;
+    };
     int id = 0;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (auto& [k, v] : m) taken = taken || v == id;
-        if (!taken) break;
-    }
+    while (taken(id)) ++id;
     m[key] = id;
     return id;
 }

@@ -25,11 +25,13 @@ Graphic* Selectable::graphic() const {
     return GetComponent<Graphic>();
 }
 
-void Selectable::ApplyState(bool instant) {
+void Selectable::ApplyState(bool instant) { ApplyState(state(), instant); }
+
+void Selectable::ApplyState(SelectableState st, bool instant) {
     Graphic* g = graphic();
     if (!g) return;
     Color target;
-    switch (state()) {
+    switch (st) {
         case SelectableState::Normal: target = normalColor; break;
         case SelectableState::Highlighted: target = highlightedColor; break;
         case SelectableState::Pressed: target = pressedColor; break;
@@ -90,13 +92,14 @@ void Selectable::Update() {
             ExecuteEvents::Execute<IPointerClickHandler>(gameObject(), [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
         }
     }
-    ApplyState(false);  // the interactable flag or a group above may have changed
+    SelectableState st = state();
+    ApplyState(st, false);  // the interactable flag or a group above may have changed
     float dt = Time::unscaledDeltaTime();
     if (tintT_ < 1) {
         tintT_ = fadeDuration > 0 ? Mathf::Min(1.0f, tintT_ + dt / fadeDuration) : 1.0f;
         if (Graphic* g = graphic()) g->SetTint(Color::Lerp(tintFrom_, tintTo_, tintT_));
     }
-    float targetScale = state() == SelectableState::Pressed ? pressedScale : 1.0f;
+    float targetScale = st == SelectableState::Pressed ? pressedScale : 1.0f;
     visualScale_ = Mathf::Lerp(visualScale_, targetScale, 1 - std::exp(-dt * 30));
     if (std::fabs(visualScale_ - targetScale) < 1e-3f) visualScale_ = targetScale;
 }

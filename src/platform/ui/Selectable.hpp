@@ -62,6 +62,7 @@ class Selectable : public MonoBehaviour,
 protected:
     Graphic* graphic() const;
     void ApplyState(bool instant);
+    void ApplyState(SelectableState st, bool instant);
 
 private:
     std::set<int> pressedBy_;

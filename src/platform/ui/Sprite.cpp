@@ -10,6 +10,11 @@
 
 namespace th {
 
+void Sprite::ReleasePixels() const {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
 const std::vector<uint8_t>& Sprite::pixels() const {
     if (!decoded_ && !isBuiltin()) {
         decoded_ = true;
@@ -25,10 +30,10 @@ const std::vector<uint8_t>& Sprite::pixels() const {
 
 std::shared_ptr<Sprite> Sprite::Load(const std::string& path) {
     static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<Sprite>> cache;
+    // Kept for the whole run: a picture is uploaded to the GPU once, however often scenes reload.
+    static std::map<std::string, std::shared_ptr<Sprite>> cache;
     std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = cache.find(path); it != cache.end())
-        if (auto s = it->second.lock()) return s;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto s = std::make_shared<Sprite>();
     s->path = path;
     if (path.rfind("builtin:", 0) == 0) {

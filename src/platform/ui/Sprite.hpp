@@ -19,6 +19,8 @@ public:
     bool isBuiltin() const { return !builtin.empty(); }
     // A picture's pixels, RGBA, rows from the top; decoded on first use.
     const std::vector<uint8_t>& pixels() const;
+    // Frees the decoded pixels once the renderer holds them.
+    void ReleasePixels() const;
 
     static std::shared_ptr<Sprite> Load(const std::string& path);
     // Every built-in shape name ("circle", "wheel", "horn"...).

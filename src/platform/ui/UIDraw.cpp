@@ -190,6 +190,7 @@ ImTextureID textureOf(const Sprite& s) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
         s.texture = id;
+        s.ReleasePixels();
     }
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(s.texture));
 }
