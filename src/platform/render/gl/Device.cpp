@@ -110,7 +110,6 @@ Device::Device(bool gles) : gles_(gles) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     for (GLuint t : {emptyDepth_, emptyShadow_}) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t, 0);
-        glClearDepthf(1.0f);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

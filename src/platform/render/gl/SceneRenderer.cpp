@@ -253,7 +253,6 @@ void SceneRenderer::Clear(const Camera& cam, Rect vp) {
         glClearColor(c.r, c.g, c.b, 1.0f);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    glClearDepthf(1.0f);
     glClear(bits);
     glDisable(GL_SCISSOR_TEST);
 }
