@@ -93,7 +93,7 @@ World::~World() {
     g_current = this;
     impl_->job.reset();
     for (Scene* s : {active_.get(), persistent_.get()}) {
-        for (auto& sys : systemOrder_) sys->SceneUnloading(*s);
+        for (auto* sys : systems()) sys->SceneUnloading(*s);
         auto roots = s->roots();
         for (Transform* r : roots) DestroyGameObjectNow(r->gameObject());
     }
@@ -118,7 +118,7 @@ void World::InstallSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
 }
 
 void World::CollectSystemStats() {
-    for (auto* s : systemOrder_) s->CollectStats(stats);
+    for (auto* s : systems()) s->CollectStats(stats);
 }
 
 void World::Guard(const char* what, const Component* c, const std::function<void()>& fn) { guarded(what, c, fn); }
@@ -130,7 +130,7 @@ Scene& World::ResetActiveScene(std::string name) {
 }
 
 void World::InstallScene(std::unique_ptr<Scene> next) {
-    for (auto* sys : systemOrder_) sys->SceneUnloading(*active_);
+    for (auto* sys : systems()) sys->SceneUnloading(*active_);
     auto roots = active_->roots();
     for (Transform* r : roots) DestroyGameObjectNow(r->gameObject());
     active_ = std::move(next);
@@ -245,7 +245,7 @@ void World::Frame(double realDt) {
     t.time += dt;
     t.smoothDeltaTime = t.smoothDeltaTime * 0.8f + dt * 0.2f;
 
-    for (auto* s : systemOrder_) s->FrameStart();
+    for (auto* s : systems()) s->FrameStart();
     RunStarts();
 
     if (t.timeScale > 0) {
@@ -256,24 +256,24 @@ void World::Frame(double realDt) {
             t.fixedStepCount++;
             t.inFixedTimeStep = true;
             RunHook(ListFixed, &Component::FixedUpdate);
-            for (auto* s : systemOrder_) s->FixedStep(t.fixedDeltaTime);
+            for (auto* s : systems()) s->FixedStep(t.fixedDeltaTime);
             ResumeCoroutines(WaitKind::FixedUpdate);
             t.inFixedTimeStep = false;
             stats.fixedSteps++;
         }
     }
 
-    for (auto* s : systemOrder_) s->BeforeUpdate();
+    for (auto* s : systems()) s->BeforeUpdate();
     RunHook(ListUpdate, &Component::Update);
     RunInvokes();
     ResumeCoroutines(WaitKind::NextFrame);
     RunHook(ListLate, &Component::LateUpdate);
-    for (auto* s : systemOrder_) s->AfterLateUpdate();
-    for (auto* s : systemOrder_) s->Render();
+    for (auto* s : systems()) s->AfterLateUpdate();
+    for (auto* s : systems()) s->Render();
     ResumeCoroutines(WaitKind::EndOfFrame);
     FlushDestroys();
     ProcessSceneLoad();
-    for (auto* s : systemOrder_) s->FrameEnd();
+    for (auto* s : systems()) s->FrameEnd();
 
     stats.frames++;
     stats.frameMs.push_back(

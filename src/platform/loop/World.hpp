@@ -142,6 +142,9 @@ public:
 private:
     struct Impl;
     void InstallSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+    // A copy to walk: a system may be made while the others run (a sound
+    // started from a contact makes the audio on first use).
+    std::vector<EngineSystem*> systems() const { return systemOrder_; }
     void RunStarts();
     void RunHook(int list, void (Component::*hook)());
     void ResumeCoroutines(WaitKind phase);

@@ -15,6 +15,7 @@ bool Selectable::IsInteractable() const { return interactable && GroupStateOf(ga
 SelectableState Selectable::state() const {
     if (!IsInteractable()) return SelectableState::Disabled;
     bool hovered = !hoveredBy_.empty();
+    // A finger shows the press while it stays on the control; a key always does.
     for (int id : pressedBy_)
         if (id == kKeyPointerId || hoveredBy_.count(id)) return SelectableState::Pressed;
     return hovered ? SelectableState::Highlighted : SelectableState::Normal;
@@ -46,12 +47,10 @@ void Selectable::ApplyState(SelectableState st, bool instant) {
 
 void Selectable::OnPointerDown(PointerEventData& e) {
     pressedBy_.insert(e.pointerId);
-    if (e.pointerId == kKeyPointerId) hoveredBy_.insert(e.pointerId);
     ApplyState(false);
 }
 void Selectable::OnPointerUp(PointerEventData& e) {
     pressedBy_.erase(e.pointerId);
-    if (e.pointerId == kKeyPointerId) hoveredBy_.erase(e.pointerId);
     ApplyState(false);
 }
 void Selectable::OnPointerEnter(PointerEventData& e) {
