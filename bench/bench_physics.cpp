@@ -1,0 +1,98 @@
+// Cost of one fixed step of the physics: logs (capsules) and ten four-wheeled
+// 10-tonne trucks on a 257 x 257 terrain. The logs are dropped in a heap and
+// are still landing and rolling while the steps are timed; the trucks drive.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "platform/loop/MonoBehaviour.hpp"
+#include "platform/loop/World.hpp"
+#include "platform/physics/Physics.hpp"
+
+using namespace th;
+
+namespace {
+class Drive : public MonoBehaviour {
+    TH_COMPONENT(Drive, MonoBehaviour)
+    float phase = 0;
+    void FixedUpdate() override {
+        for (WheelCollider* w : GetComponentsInChildren<WheelCollider>()) {
+            w->motorTorque = 3000;
+            w->steerAngle = 25 * std::sin(Time::fixedTime() * 0.5f + phase);
+        }
+    }
+};
+
+std::shared_ptr<TerrainData> hills() {
+    auto data = std::make_shared<TerrainData>();
+    data->Allocate(257, {512, 40, 512});
+    for (int z = 0; z < 257; ++z)
+        for (int x = 0; x < 257; ++x)
+            data->heights[z * 257 + x] = 0.3f * Mathf::PerlinNoise(x * 0.03f, z * 0.03f) + 0.05f * Mathf::PerlinNoise(x * 0.2f, z * 0.2f);
+    return data;
+}
+
+float groundAt(const TerrainData& t, float x, float z) { return t.GetInterpolatedHeight((x + 256) / 512, (z + 256) / 512); }
+
+void addTruck(const TerrainData& t, Vector3 at, float phase) {
+    GameObject* g = GameObject::Create("Truck");
+    g->transform()->setPosition({at.x, groundAt(t, at.x, at.z) + 1.5f, at.z});
+    g->AddComponent<BoxCollider>()->size = {2.4f, 1, 7};
+    g->AddComponent<Rigidbody>()->mass = 10000;
+    for (Vector3 p : {Vector3(-1.2f, -0.5f, 2.8f), Vector3(1.2f, -0.5f, 2.8f), Vector3(-1.2f, -0.5f, -2.8f), Vector3(1.2f, -0.5f, -2.8f)}) {
+        GameObject* wg = GameObject::Create("Wheel");
+        wg->transform()->SetParent(g->transform(), false);
+        wg->transform()->setLocalPosition(p);
+        auto* wc = wg->AddComponent<WheelCollider>();
+        wc->radius = 0.5f;
+        wc->suspensionDistance = 0.4f;
+        wc->suspensionSpring = {300000, 30000, 0.5f};
+        wc->mass = 100;
+    }
+    g->AddComponent<Drive>()->phase = phase;
+}
+
+void addLog(const TerrainData& t, float x, float z, float lift, float yaw) {
+    GameObject* g = GameObject::Create("Log");
+    g->transform()->SetPositionAndRotation({x, groundAt(t, x, z) + lift, z}, Quaternion::Euler(0, yaw, 90));
+    auto* c = g->AddComponent<CapsuleCollider>();
+    c->radius = 0.3f;
+    c->height = 6;
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->mass = 300;
+    rb->drag = 0.1f;
+}
+}  // namespace
+
+static void BM_PhysicsStep(benchmark::State& state) {
+    World w(WorldOptions{true, 7});
+    auto data = hills();
+    GameObject* ground = GameObject::Create("Terrain");
+    ground->transform()->setPosition({-256, 0, -256});
+    ground->AddComponent<TerrainCollider>()->terrainData = data;
+    int logs = static_cast<int>(state.range(0));
+    for (int i = 0; i < logs; ++i)
+        addLog(*data, Random::Range(-40.0f, 40.0f), Random::Range(-40.0f, 40.0f), Random::Range(1.0f, 6.0f),
+               Random::Range(0.0f, 360.0f));
+    for (int i = 0; i < 10; ++i) addTruck(*data, {-150 + 30.0f * i, 0, 80.0f + 10 * (i % 3)}, static_cast<float>(i));
+    for (int i = 0; i < 25; ++i) w.Frame(0.02);  // half a second: the heap is landing
+
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        w.Frame(0.02);  // one frame of one fixed step
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    w.CollectSystemStats();
+    state.counters["logs"] = logs;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    state.counters["awake_at_end"] = w.stats.counters["awakeBodies"];
+}
+BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

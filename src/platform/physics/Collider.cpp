@@ -1,0 +1,112 @@
+#include "platform/physics/Collider.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/PhysicsSystem.hpp"
+#include "platform/physics/internal/PhysicsWorld.hpp"
+
+namespace th {
+
+TH_REGISTER(BoxCollider)
+TH_REGISTER(SphereCollider)
+TH_REGISTER(CapsuleCollider)
+TH_REGISTER(MeshCollider)
+TH_REGISTER(TerrainCollider)
+
+void Collider::OnEnable() { PhysicsSystem::Of(*this).world().AddCollider(*this); }
+void Collider::OnDisable() {
+    if (rec_) PhysicsSystem::Of(*this).world().RemoveCollider(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (Transform* t = transform(); t; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->physicsRecord()) return rb;
+    return nullptr;
+}
+
+Bounds Collider::bounds() const {
+    if (rec_) PhysicsSystem::Of(*this).world().Flush();
+    Bounds b(transform()->position(), Vector3::zero);
+    if (!rec_ || !rec_->data.shape) return b;
+    btVector3 mn, mx;
+    rec_->data.shape->getAabb(phys::RigidPose(*transform()) * rec_->offset, mn, mx);
+    b.SetMinMax(phys::FromBt(mn), phys::FromBt(mx));
+    return b;
+}
+
+namespace {
+float maxAbs(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+
+Vector3 closestOnSphere(Vector3 centre, float radius, Vector3 p) {
+    Vector3 d = p - centre;
+    return d.magnitude() <= radius ? p : centre + d.normalized() * radius;
+}
+}  // namespace
+
+Vector3 Collider::ClosestPoint(Vector3 p) const {
+    ColliderShape s;
+    DescribeShape(s);
+    const Transform& t = *transform();
+    Vector3 scale = t.lossyScale();
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            Vector3 local = t.InverseTransformPoint(p) - s.center, half = s.size * 0.5f;
+            Vector3 clamped(Mathf::Clamp(local.x, -std::fabs(half.x), std::fabs(half.x)),
+                            Mathf::Clamp(local.y, -std::fabs(half.y), std::fabs(half.y)),
+                            Mathf::Clamp(local.z, -std::fabs(half.z), std::fabs(half.z)));
+            return t.TransformPoint(s.center + clamped);
+        }
+        case ColliderShape::Kind::Sphere:
+            return closestOnSphere(t.TransformPoint(s.center), s.radius * maxAbs(scale), p);
+        case ColliderShape::Kind::Capsule: {
+            int axis = std::clamp(s.direction, 0, 2);
+            Vector3 dir = axis == 0 ? Vector3::right : axis == 1 ? Vector3::up : Vector3::forward;
+            float along = std::fabs(scale[axis]);
+            float across = std::max(std::fabs(scale[(axis + 1) % 3]), std::fabs(scale[(axis + 2) % 3]));
+            float r = s.radius * across, half = std::max(0.0f, s.height * along * 0.5f - r);
+            Vector3 c = t.TransformPoint(s.center), w = t.TransformDirection(dir);
+            float k = Mathf::Clamp(Vector3::Dot(p - c, w), -half, half);
+            return closestOnSphere(c + w * k, r, p);
+        }
+        default: return bounds().ClosestPoint(p);
+    }
+}
+
+void BoxCollider::DescribeShape(ColliderShape& out) const {
+    out.kind = ColliderShape::Kind::Box;
+    out.center = center;
+    out.size = size;
+}
+
+void SphereCollider::DescribeShape(ColliderShape& out) const {
+    out.kind = ColliderShape::Kind::Sphere;
+    out.center = center;
+    out.radius = radius;
+}
+
+void CapsuleCollider::DescribeShape(ColliderShape& out) const {
+    out.kind = ColliderShape::Kind::Capsule;
+    out.center = center;
+    out.radius = radius;
+    out.height = height;
+    out.direction = direction;
+}
+
+void MeshCollider::DescribeShape(ColliderShape& out) const {
+    out.kind = convex ? ColliderShape::Kind::ConvexMesh : ColliderShape::Kind::Mesh;
+    out.mesh = sharedMesh.get();
+    out.meshVersion = sharedMesh ? sharedMesh->version() : 0;
+}
+
+void TerrainCollider::DescribeShape(ColliderShape& out) const {
+    const TerrainData* data = terrainData.get();
+    if (!data)
+        if (const Terrain* t = GetComponent<Terrain>()) data = t->terrainData.get();
+    out.kind = ColliderShape::Kind::Terrain;
+    out.terrain = data;
+    out.terrainVersion = data ? data->version() : 0;
+}
+
+}  // namespace th

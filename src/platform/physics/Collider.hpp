@@ -1,0 +1,146 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/scene/Component.hpp"
+#include "platform/scene/Mesh.hpp"
+#include "platform/scene/Terrain.hpp"
+
+namespace th {
+
+class Rigidbody;
+namespace phys {
+struct ColliderRec;
+class PhysicsWorld;
+}  // namespace phys
+
+// What the physics builds for a collider, in the collider's own space
+// (before its transform's scale).
+struct ColliderShape {
+    enum class Kind { None, Box, Sphere, Capsule, Mesh, ConvexMesh, Terrain, Wheel };
+    Kind kind = Kind::None;
+    Vector3 center;
+    Vector3 size;
+    float radius = 0;
+    float height = 0;
+    int direction = 1;  // capsule axis: 0 X, 1 Y, 2 Z
+    const Mesh* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    const TerrainData* terrain = nullptr;
+    uint64_t terrainVersion = 0;
+    bool operator==(const ColliderShape&) const = default;
+};
+
+// A shape that collides. On an object with a Rigidbody, or below one, it is
+// part of that body; otherwise it is static. A trigger reports overlaps
+// (OnTriggerEnter/Stay/Exit) and pushes nothing.
+class Collider : public Behaviour {
+    TH_COMPONENT(Collider, Behaviour)
+    bool isTrigger = false;
+    PhysicMaterial material;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("isTrigger", isTrigger);
+        v.field("material", material);
+    }
+
+    // The live body this collider belongs to, or null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    // World-space box around the shape.
+    Bounds bounds() const;
+    // The point of the shape nearest `position` (the position itself when inside).
+    Vector3 ClosestPoint(Vector3 position) const;
+
+    virtual void DescribeShape(ColliderShape& out) const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    phys::ColliderRec* physicsRecord() const { return rec_; }
+
+private:
+    friend class phys::PhysicsWorld;
+    phys::ColliderRec* rec_ = nullptr;
+};
+
+class BoxCollider : public Collider {
+    TH_COMPONENT(BoxCollider, Collider)
+    Vector3 center;
+    Vector3 size{1, 1, 1};
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("center", center);
+        v.field("size", size);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+};
+
+class SphereCollider : public Collider {
+    TH_COMPONENT(SphereCollider, Collider)
+    Vector3 center;
+    float radius = 0.5f;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("center", center);
+        v.field("radius", radius);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+};
+
+// `height` is the whole length, caps included, along `direction` (0 X, 1 Y, 2 Z).
+class CapsuleCollider : public Collider {
+    TH_COMPONENT(CapsuleCollider, Collider)
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2;
+    int direction = 1;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("center", center);
+        v.field("radius", radius);
+        v.field("height", height);
+        v.field("direction", direction);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+};
+
+// A triangle mesh for static (and kinematic) scenery, or its convex hull when
+// `convex` is set. On a moving body a mesh always collides as its hull.
+class MeshCollider : public Collider {
+    TH_COMPONENT(MeshCollider, Collider)
+    std::shared_ptr<Mesh> sharedMesh;
+    bool convex = false;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("sharedMesh", sharedMesh);
+        v.field("convex", convex);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+};
+
+// The ground of a Terrain. Without its own data it uses the Terrain's on
+// the same object. Rebuilt when the data's version moves on.
+class TerrainCollider : public Collider {
+    TH_COMPONENT(TerrainCollider, Collider)
+    std::shared_ptr<TerrainData> terrainData;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("terrainData", terrainData);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+};
+
+}  // namespace th

@@ -1,0 +1,89 @@
+#include "platform/physics/internal/Joints.hpp"
+
+#include <cmath>
+
+#include "platform/physics/internal/BulletMath.hpp"
+#include "platform/scene/GameObject.hpp"
+
+namespace th::phys {
+
+std::vector<float> JointConfigOf(const ConfigurableJoint& j) {
+    std::vector<float> v;
+    v.reserve(64);
+    auto add3 = [&](Vector3 x) { v.insert(v.end(), {x.x, x.y, x.z}); };
+    auto addLimit = [&](const SoftJointLimit& l) { v.insert(v.end(), {l.limit, l.bounciness, l.contactDistance}); };
+    auto addDrive = [&](const JointDrive& d) { v.insert(v.end(), {d.positionSpring, d.positionDamper, d.maximumForce}); };
+    add3(j.anchor);
+    add3(j.axis);
+    add3(j.secondaryAxis);
+    add3(j.connectedAnchor);
+    v.push_back(j.autoConfigureConnectedAnchor ? 1.0f : 0.0f);
+    for (ConfigurableJointMotion m : {j.xMotion, j.yMotion, j.zMotion, j.angularXMotion, j.angularYMotion, j.angularZMotion})
+        v.push_back(static_cast<float>(m));
+    for (const SoftJointLimit* l : {&j.linearLimit, &j.lowAngularXLimit, &j.highAngularXLimit, &j.angularYLimit, &j.angularZLimit})
+        addLimit(*l);
+    for (const JointDrive* d : {&j.xDrive, &j.yDrive, &j.zDrive}) addDrive(*d);
+    add3(j.targetPosition);
+    v.push_back(j.enableCollision ? 1.0f : 0.0f);
+    v.push_back(j.breakForce);
+    return v;
+}
+
+btTransform JointFrame(const ConfigurableJoint& j) {
+    const Transform& t = *j.transform();
+    Vector3 x = j.axis.normalized();
+    if (x.sqrMagnitude() < 0.5f) x = Vector3::right;
+    Vector3 y = j.secondaryAxis - x * Vector3::Dot(j.secondaryAxis, x);
+    if (y.sqrMagnitude() < 1e-8f) y = std::fabs(x.y) < 0.9f ? Vector3::up - x * x.y : Vector3::forward - x * x.z;
+    y = y.normalized();
+    Vector3 z = Vector3::Cross(x, y);
+    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    // The anchor is a point of the scaled object; the frame lives in its unscaled one.
+    btVector3 anchor = RigidPose(t).inverse() * ToBt(t.TransformPoint(j.anchor));
+    return btTransform(basis, anchor);
+}
+
+namespace {
+void setAxis(btGeneric6DofSpring2Constraint& c, int axis, ConfigurableJointMotion m, float lo, float hi, float bounce) {
+    // Close most of a limit's gap each step: a tow hitch should not stretch.
+    c.setParam(BT_CONSTRAINT_STOP_ERP, 0.8, axis);
+    switch (m) {
+        case ConfigurableJointMotion::Locked: c.setLimit(axis, 0, 0); break;
+        case ConfigurableJointMotion::Free: c.setLimit(axis, 1, -1); break;
+        case ConfigurableJointMotion::Limited:
+            c.setLimit(axis, std::min(lo, hi), std::max(lo, hi));
+            c.setBounce(axis, bounce);
+            break;
+    }
+}
+
+void setDrive(btGeneric6DofSpring2Constraint& c, int axis, const JointDrive& d, float target) {
+    bool on = d.maximumForce > 0 && (d.positionSpring > 0 || d.positionDamper > 0);
+    c.enableSpring(axis, on);
+    if (!on) return;
+    c.setStiffness(axis, d.positionSpring);
+    c.setDamping(axis, d.positionDamper);
+    c.setEquilibriumPoint(axis, target);
+}
+}  // namespace
+
+void ConfigureConstraint(const ConfigurableJoint& j, btGeneric6DofSpring2Constraint& c, float dt) {
+    float lin = std::fabs(j.linearLimit.limit);
+    float b = j.linearLimit.bounciness;
+    setAxis(c, 0, j.xMotion, -lin, lin, b);
+    setAxis(c, 1, j.yMotion, -lin, lin, b);
+    setAxis(c, 2, j.zMotion, -lin, lin, b);
+    float d2r = Mathf::Deg2Rad;
+    // Bullet reads a positive turn of our body as a negative angle: mirror the X range.
+    setAxis(c, 3, j.angularXMotion, -j.highAngularXLimit.limit * d2r, -j.lowAngularXLimit.limit * d2r,
+            std::max(j.lowAngularXLimit.bounciness, j.highAngularXLimit.bounciness));
+    float ay = std::fabs(j.angularYLimit.limit) * d2r, az = std::fabs(j.angularZLimit.limit) * d2r;
+    setAxis(c, 4, j.angularYMotion, -ay, ay, j.angularYLimit.bounciness);
+    setAxis(c, 5, j.angularZMotion, -az, az, j.angularZLimit.bounciness);
+    setDrive(c, 0, j.xDrive, j.targetPosition.x);
+    setDrive(c, 1, j.yDrive, j.targetPosition.y);
+    setDrive(c, 2, j.zDrive, j.targetPosition.z);
+    if (std::isfinite(j.breakForce)) c.setBreakingImpulseThreshold(j.breakForce * dt);
+}
+
+}  // namespace th::phys
