@@ -266,3 +266,17 @@ TEST(AudioClip, LoadsFromTheAssetsFolderByPathAndNamesItByItsFile) {
     EXPECT_TRUE(TestWorld::LogContains("AudioClip sounds/broken.wav: not a WAV file"));
     EXPECT_FALSE(missing);
 }
+
+TEST(AudioClip, EveryShippedSoundLoads) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Assets::Root() + "/sounds")) {
+        if (e.path().extension() != ".wav") continue;
+        std::string rel = "sounds/" + e.path().filename().string();
+        auto c = AudioClip::Load(rel);
+        ASSERT_TRUE(c) << rel;
+        EXPECT_GT(c->length(), 0.01f) << rel;
+        EXPECT_EQ(c->name, e.path().stem().string());
+        ++n;
+    }
+    EXPECT_GT(n, 0);
+}
