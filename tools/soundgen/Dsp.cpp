@@ -170,11 +170,16 @@ void FadeOut(Signal& x, double seconds) {
     for (int i = 0; i < n; ++i) x[end - 1 - i] = static_cast<float>(x[end - 1 - i] * std::sin(0.5 * kPi * i / n));
 }
 
+void Shape(Signal& x, const std::function<double(double)>& env) {
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(x[i] * env(static_cast<double>(i) / kRate));
+}
+
 void RotateToQuietest(Signal& x) {
     const int n = static_cast<int>(x.size());
     const int w = std::min(64, n);
     if (n < 2) return;
-    // Running energy over a short window centred on each sample (circularly).
+    // Running energy over a short window centred on each sample (circularly),
+    // plus the sample itself, so the cut lands near a zero in a quiet stretch.
     double e = 0;
     for (int i = -w / 2; i < w / 2; ++i) e += double(x[(i + n) % n]) * x[(i + n) % n];
     double best = 1e300;

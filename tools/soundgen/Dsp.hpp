@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -61,17 +62,6 @@ private:
     double z1_ = 0, z2_ = 0;
 };
 
-// One-pole smoother / low-pass.
-class OnePole {
-public:
-    explicit OnePole(double hz) { SetHz(hz); }
-    void SetHz(double hz) { a_ = 1.0 - std::exp(-kTwoPi * hz / kRate); }
-    double operator()(double x) { return y_ += a_ * (x - y_); }
-
-private:
-    double a_ = 1, y_ = 0;
-};
-
 // A damped sine resonance: what a struck plate, a log or a bubble leaves behind.
 struct Mode {
     double hz;
@@ -110,6 +100,8 @@ double Peak(const Signal& x);
 void NormalizePeak(Signal& x, double db);
 void FadeIn(Signal& x, double seconds);
 void FadeOut(Signal& x, double seconds);
+// Multiplies every sample by env(t), t in seconds.
+void Shape(Signal& x, const std::function<double(double)>& env);
 // Turns a circular buffer so that it starts at its quietest moment: a loop
 // started by the game then begins without a bump.
 void RotateToQuietest(Signal& x);

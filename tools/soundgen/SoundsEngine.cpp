@@ -36,7 +36,7 @@ EngineTone DieselHighTone() {
     t.pulseMs = 0.5;
     t.cycleSpread = 0.04;
     t.knock = 0.25;
-    t.intake = 0.35;
+    t.intake = 0.7;
     t.intakeHz = 1100;
     t.rumble = 0.1;
     t.whistleHz = 4200;
@@ -51,13 +51,13 @@ EngineTone PetrolIdleTone() {
     t.cylinders = 4;
     t.pulseMs = 0.9;
     t.cylinderSpread = 0.1;
-    t.cycleSpread = 0.12;
+    t.cycleSpread = 0.15;
     t.jitter = 0.02;
     t.direct = 0.8;
     t.exhaust = {{160, 3, 0.8}, {360, 4, 0.8}, {780, 4, 0.55}, {1400, 3, 0.3}};
     t.knock = 0.06;
     t.knockHz = 3500;
-    t.intake = 0.08;
+    t.intake = 0.2;
     t.rumble = 0.04;
     t.drive = 1.3;
     t.lowpassHz = 5500;
@@ -68,7 +68,7 @@ EngineTone PetrolHighTone() {
     EngineTone t = PetrolIdleTone();
     t.pulseMs = 0.45;
     t.cycleSpread = 0.05;
-    t.intake = 0.4;
+    t.intake = 0.6;
     t.intakeHz = 1300;
     t.rumble = 0.06;
     t.drive = 2.2;
@@ -151,11 +151,8 @@ Signal EngineStop(Rng& rng) {
     AddModes(out, Samples(stall - 0.05), {{110, 0.05, 1.0}, {260, 0.04, 0.6}, {540, 0.03, 0.3}}, 0.5, false, 0.3);
     Signal rattle = Noise(rng, Samples(0.25));
     Biquad band = Biquad::BandPass(1300, 2.5);
-    for (size_t i = 0; i < rattle.size(); ++i) {
-        double t = double(i) / kRate;
-        double buzz = 0.5 + 0.5 * std::cos(kTwoPi * 26 * t);
-        rattle[i] = static_cast<float>(band(rattle[i]) * buzz * std::exp(-t / 0.06));
-    }
+    Process(rattle, band);
+    Shape(rattle, [](double t) { return (0.5 + 0.5 * std::cos(kTwoPi * 26 * t)) * std::exp(-t / 0.06); });
     Mix(out, rattle, 0.35, Samples(stall - 0.03));
     FadeOut(out, 0.3);
     return out;

@@ -24,11 +24,8 @@ Signal Hydraulic(Rng& rng) {
     Signal hiss = BandNoise(rng, n, true, 4800, 0.7, 2500);
     Signal flow = BandNoise(rng, n, true, 950, 1.4);
     Signal body = BandNoise(rng, n, true, 120, 0.9);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        hiss[i] = static_cast<float>(hiss[i] * Wander(t, seconds, 0.25, 2, 7));
-        flow[i] = static_cast<float>(flow[i] * Wander(t, seconds, 0.3, 3, 8));
-    }
+    Shape(hiss, [&](double t) { return Wander(t, seconds, 0.25, 2, 7); });
+    Shape(flow, [&](double t) { return Wander(t, seconds, 0.3, 3, 8); });
     Mix(out, hiss, 0.4);
     Mix(out, flow, 0.8);
     Mix(out, body, 0.9);
@@ -71,10 +68,7 @@ Signal Saw(Rng& rng) {
     // The chain: rasping noise chopped at the cutter rate.
     Signal chain = BandNoise(rng, n, true, 3300, 0.8, 1200);
     const double teeth = LoopHz(960, n);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        chain[i] = static_cast<float>(chain[i] * (0.55 + 0.45 * std::sin(kTwoPi * teeth * t)) * bite(t));
-    }
+    Shape(chain, [&](double t) { return (0.55 + 0.45 * std::sin(kTwoPi * teeth * t)) * bite(t); });
     // Chips torn from the wood.
     Signal chips(n, 0.f);
     for (int k = 0; k < 260; ++k) {
@@ -83,14 +77,14 @@ Signal Saw(Rng& rng) {
         AddEvent(chips, at, Samples(0.004), true, [&](int i) { return level * rng.Bipolar() * std::exp(-i / 18.0); });
     }
     Biquad chipBand = Biquad::BandPass(4200, 1.0);
-    ProcessLoop(chips, [&](double v) { return chipBand(v); });
+    ProcessLoop(chips, chipBand);
     Signal out = motor;
     Gain(out, 0.5);
     Mix(out, chain, 1.4);
     Mix(out, chips, 0.9);
     Saturate(out, 1.8);
     Biquad top = Biquad::LowPass(8500);
-    ProcessLoop(out, [&](double v) { return top(v); });
+    ProcessLoop(out, top);
     return out;
 }
 
@@ -104,14 +98,11 @@ Signal Winch(Rng& rng) {
     const double hz = LoopHz(120, n), turn = LoopHz(6, n);
     for (int i = 0; i < n; ++i) motor[i] = static_cast<float>(osc(hz));
     Biquad motorTone = Biquad::LowPass(900);
-    ProcessLoop(motor, [&](double v) { return motorTone(v); });
+    ProcessLoop(motor, motorTone);
     Mix(out, motor, 0.45);
     Signal whine(n, 0.f);
     AddHarmonics(whine, 640, {1.0, 0.35, 0.12}, 0.3);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        whine[i] = static_cast<float>(whine[i] * (0.75 + 0.25 * std::sin(kTwoPi * turn * t)));
-    }
+    Shape(whine, [&](double t) { return 0.75 + 0.25 * std::sin(kTwoPi * turn * t); });
     Mix(out, whine);
     // Cable laying onto the drum, and the strands ticking as they seat.
     Signal lay = BandNoise(rng, n, true, 520, 1.0);
@@ -130,7 +121,7 @@ Signal RopeTension(Rng& rng) {
     // A taut steel cable hums on its low modes.
     Signal out(n, 0.f);
     AddHarmonics(out, 98, {1.0, 0.5, 0.25, 0.15}, 0.1);
-    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * Wander(double(i) / kRate, seconds, 0.3, 1, 3));
+    Shape(out, [&](double t) { return Wander(t, seconds, 0.3, 1, 3); });
     // Stick-slip creaks: bursts of impulses at a sliding rate through the fittings' resonances.
     Signal creak(n, 0.f);
     for (int c = 0; c < 3; ++c) {
@@ -164,10 +155,8 @@ Signal AirBrake(Rng& rng) {
         [](double t) { return std::min(1.0, t / 0.008) * (0.25 * std::exp(-t / 0.05) + std::exp(-t / 0.3)); });
     Signal air = Noise(rng, n);
     Biquad high = Biquad::HighPass(5000);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        air[i] = static_cast<float>(high(air[i]) * std::min(1.0, t / 0.005) * std::exp(-t / 0.18));
-    }
+    Process(air, high);
+    Shape(air, [](double t) { return std::min(1.0, t / 0.005) * std::exp(-t / 0.18); });
     Mix(out, hiss, 1.6);
     Mix(out, air, 0.35);
     return out;

@@ -64,11 +64,10 @@ Signal LogFall(Rng& rng) {
     Mix(out, grit, 0.5);
     Signal roll = Noise(rng, n);
     Biquad rollBand = Biquad::BandPass(260, 1.2);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        roll[i] = static_cast<float>(rollBand(roll[i]) * std::clamp((t - 0.34) / 0.05, 0.0, 1.0) *
-                                     std::exp(-std::max(0.0, t - 0.34) / 0.22) * (0.7 + 0.3 * std::sin(kTwoPi * 9 * t)));
-    }
+    Process(roll, rollBand);
+    Shape(roll, [](double t) {
+        return std::clamp((t - 0.34) / 0.05, 0.0, 1.0) * std::exp(-std::max(0.0, t - 0.34) / 0.22) * (0.7 + 0.3 * std::sin(kTwoPi * 9 * t));
+    });
     Mix(out, roll, 0.6);
     AddReverb(out, 0.12, 0.5, 0.6, 0.5, false);
     FadeOut(out, 0.3);
@@ -114,8 +113,8 @@ Signal TreeBreak(Rng& rng) {
     Signal leaves(n, 0.f);
     AddRustle(leaves, breakAt, landAt + 0.6, 900, [&](double t) { return t > landAt ? std::exp(-(t - landAt) / 0.25) : falling(t); }, rng);
     Biquad leafHigh = Biquad::HighPass(2500);
-    Process(leaves, [&](double v) { return leafHigh(v); });
-    Mix(out, leaves, 0.5);
+    Process(leaves, leafHigh);
+    Mix(out, leaves, 0.35);
 
     // It lands: the trunk's thud, a bounce, and branches breaking under it.
     AddThud(out, landAt, 48, 1.0, 0.09, rng);
@@ -138,12 +137,9 @@ Signal Mud(Rng& rng) {
     // Slosh: low noise pulsing with the tyre lugs.
     Signal out = Noise(rng, n);
     Biquad sloshLow = Biquad::LowPass(420);
-    ProcessLoop(out, [&](double v) { return sloshLow(v); });
+    ProcessLoop(out, sloshLow);
     const double lugs = LoopHz(7, n);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        out[i] = static_cast<float>(out[i] * 0.8 * (0.6 + 0.4 * std::sin(kTwoPi * lugs * t)) * Wander(t, seconds, 0.2, 1, 2));
-    }
+    Shape(out, [&](double t) { return 0.8 * (0.6 + 0.4 * std::sin(kTwoPi * lugs * t)) * Wander(t, seconds, 0.2, 1, 2); });
     // Squelches (suction as the tread lets go) and bubbles bursting.
     Signal wet(n, 0.f);
     for (int k = 0; k < 42; ++k) {
@@ -182,10 +178,8 @@ Signal Splash(Rng& rng) {
     Mix(out, sheet, 1.2);
     Signal spray = Noise(rng, n);
     Biquad sprayHigh = Biquad::HighPass(3000);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        spray[i] = static_cast<float>(sprayHigh(spray[i]) * std::min(1.0, t / 0.02) * std::exp(-t / 0.15));
-    }
+    Process(spray, sprayHigh);
+    Shape(spray, [](double t) { return std::min(1.0, t / 0.02) * std::exp(-t / 0.15); });
     Mix(out, spray, 0.3);
     // Air dragged under bubbles up; drops rain back for a second.
     for (int k = 0; k < 60; ++k)
@@ -270,12 +264,12 @@ Signal AmbientForest(Rng& rng) {
     Signal needles = SweptNoise(
         rng, n, true, [&](double t) { return 2200 + 1200 * gust(t); }, 1.2, [&](double t) { return 0.1 * std::pow(gust(t), 1.6); });
     Signal low = BandNoise(rng, n, true, 90, 0.7);
-    for (int i = 0; i < n; ++i) low[i] = static_cast<float>(low[i] * gust(double(i) / kRate));
+    Shape(low, gust);
     // Pine wind is a soft roar: the hiss of the needles rides on top, not in front.
     Signal out = wind;
     Mix(out, low, 0.8);
     Biquad soft = Biquad::LowPass(1800, 0.6);
-    ProcessLoop(out, [&](double v) { return soft(v); });
+    ProcessLoop(out, soft);
     Mix(out, needles);
 
     // Distant birds, softened by the trees between.
@@ -289,7 +283,7 @@ Signal AmbientForest(Rng& rng) {
     for (int k = 0; k < 16; ++k)
         AddModes(birds, Samples(18.4 + k / 17.0), {{880, 0.01, 1.0}, {1650, 0.006, 0.5}}, 0.5 * std::exp(-k / 10.0), true, 0.05);
     Biquad soften = Biquad::LowPass(6500);
-    ProcessLoop(birds, [&](double v) { return soften(v); });
+    ProcessLoop(birds, soften);
     AddReverb(birds, 0.5, 0.7, 0.7, 0.5, true);
     Mix(out, birds, 0.22 * Peak(out) / std::max(1e-9, Peak(birds)));
     return out;
@@ -301,7 +295,7 @@ Signal Rain(Rng& rng) {
     // The wash of rain everywhere, then drops near by.
     Signal out = BandNoise(rng, n, true, 2400, 0.35, 400);
     Signal roar = BandNoise(rng, n, true, 500, 0.6);
-    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(out[i] * 0.5 * Wander(double(i) / kRate, seconds, 0.1, 1, 3));
+    Shape(out, [&](double t) { return 0.5 * Wander(t, seconds, 0.1, 1, 3); });
     Mix(out, roar, 0.5);
     Signal drops(n, 0.f);
     for (int k = 0; k < 2200; ++k) {
@@ -316,10 +310,10 @@ Signal Rain(Rng& rng) {
     // Big drips off the branches.
     for (int k = 0; k < 24; ++k) AddBubble(drops, rng.Int(0, n), rng.Range(700, 1500), rng.Range(0.3, 0.6), 0.01, true);
     Biquad dropHigh = Biquad::HighPass(500);
-    ProcessLoop(drops, [&](double v) { return dropHigh(v); });
+    ProcessLoop(drops, dropHigh);
     Mix(out, drops, 0.9);
     Biquad top = Biquad::LowPass(8000);
-    ProcessLoop(out, [&](double v) { return top(v); });
+    ProcessLoop(out, top);
     return out;
 }
 

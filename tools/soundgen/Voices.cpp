@@ -44,19 +44,16 @@ Signal Engine(const EngineTone& t, int n, bool loop, const Curve& rpm, const Cur
     }
 
     // The exhaust: the pulses' own thump and the pipe's ringing, driven hard.
-    std::vector<Biquad> pipes;
-    for (const Formant& f : t.exhaust) pipes.push_back(Biquad::BandPass(f.hz, f.q));
-    Biquad thump = Biquad::LowPass(220);
-    Filter(pulses, loop, [&](double x) {
-        double y = t.direct * thump(x);
-        for (size_t j = 0; j < pipes.size(); ++j) y += t.exhaust[j].gain * pipes[j](x);
-        return y;
-    });
+    Signal thump = pulses;
+    Biquad low = Biquad::LowPass(220);
+    Filter(thump, loop, low);
+    Resonate(pulses, t.exhaust, loop);
+    Mix(pulses, thump, t.direct);
     Saturate(pulses, t.drive);
     Biquad knockBand = Biquad::BandPass(t.knockHz, 1.3), knockHigh = Biquad::HighPass(900);
     Filter(knock, loop, [&](double x) { return knockHigh(knockBand(x)); });
     Biquad breathBand = Biquad::BandPass(t.intakeHz, 0.8);
-    Filter(breath, loop, [&](double x) { return breathBand(x); });
+    Filter(breath, loop, breathBand);
 
     Signal out = pulses;
     Mix(out, knock);
@@ -64,8 +61,8 @@ Signal Engine(const EngineTone& t, int n, bool loop, const Curve& rpm, const Cur
     if (t.rumble > 0) {
         Signal rumble = Noise(rng, n);
         Biquad low = Biquad::LowPass(160);
-        Filter(rumble, loop, [&](double x) { return low(x); });
-        for (int i = 0; i < n; ++i) rumble[i] = static_cast<float>(rumble[i] * t.rumble * (0.5 + 0.5 * load(double(i) / kRate)));
+        Filter(rumble, loop, low);
+        Shape(rumble, [&](double s) { return t.rumble * (0.5 + 0.5 * load(s)); });
         Mix(out, rumble);
     }
     if (t.whistle > 0) {
@@ -77,8 +74,8 @@ Signal Engine(const EngineTone& t, int n, bool loop, const Curve& rpm, const Cur
         }
     }
     // Below ~40 Hz is felt, not heard, and small speakers cannot play it anyway.
-    Biquad low = Biquad::HighPass(40), top = Biquad::LowPass(t.lowpassHz);
-    Filter(out, loop, [&](double x) { return top(low(x)); });
+    Biquad floor = Biquad::HighPass(40), top = Biquad::LowPass(t.lowpassHz);
+    Filter(out, loop, [&](double x) { return top(floor(x)); });
     return out;
 }
 
@@ -143,7 +140,8 @@ void AddThud(Signal& out, double start, double hz, double gain, double decay, Rn
     });
     Signal dust = Noise(rng, Samples(0.12));
     Biquad low = Biquad::LowPass(500);
-    for (size_t k = 0; k < dust.size(); ++k) dust[k] = static_cast<float>(low(dust[k]) * std::exp(-double(k) / (0.022 * kRate)));
+    Process(dust, low);
+    Shape(dust, [](double t) { return std::exp(-t / 0.022); });
     Mix(out, dust, gain * 0.9, static_cast<int>(s0));
 }
 
