@@ -51,18 +51,55 @@ TEST(Body, DragAndGravitySwitches) {
 }
 
 TEST(Body, KinematicBodyPushesDynamicOneAndIsNotPushedBack) {
-    TestWorld w;
-    Ground(w);
-    Rigidbody* pusher = Box(w, "Pusher", {-3, 0.5f, 0}, {1, 1, 1}, 1000);
-    pusher->isKinematic = true;
-    Rigidbody* crate = Box(w, "Crate", {0, 0.5f, 0}, Vector3::one, 10);
-    auto* hook = pusher->gameObject()->AddComponent<FixedHook>();
-    hook->fn = [&] { pusher->transform()->Translate({2 * 0.02f, 0, 0}, Space::World); };
-    Seconds(w, 2);
-    // The pusher went exactly where it was moved; the crate was shoved ahead of it.
-    EXPECT_NEAR(pusher->transform()->position().x, 1, 1e-3f);
-    EXPECT_NEAR(pusher->transform()->position().y, 0.5f, 1e-4f);
-    EXPECT_GT(crate->transform()->position().x, 1.9f);
+    for (bool byMovePosition : {false, true}) {
+        TestWorld w;
+        Ground(w);
+        Rigidbody* pusher = Box(w, "Pusher", {-3, 0.5f, 0}, {1, 1, 1}, 1000);
+        pusher->isKinematic = true;
+        Rigidbody* crate = Box(w, "Crate", {0, 0.5f, 0}, Vector3::one, 10);
+        int steps = 0;
+        pusher->gameObject()->AddComponent<FixedHook>()->fn = [&] {
+            Vector3 to(-3 + 0.04f * ++steps, 0.5f, 0);
+            if (byMovePosition) pusher->MovePosition(to);
+            else pusher->transform()->setPosition(to);
+        };
+        Seconds(w, 2);
+        // The pusher went exactly where it was moved; the crate was shoved ahead of it.
+        SCOPED_TRACE(byMovePosition);
+        EXPECT_NEAR(pusher->transform()->position().x, 1, 1e-3f);
+        EXPECT_NEAR(pusher->transform()->position().y, 0.5f, 1e-4f);
+        EXPECT_GT(crate->transform()->position().x, 1.9f);
+    }
+}
+
+TEST(Body, ContinuousDetectionStopsAFastSmallBodyAtAThinWall) {
+    for (CollisionDetectionMode mode : {CollisionDetectionMode::Discrete, CollisionDetectionMode::ContinuousDynamic}) {
+        TestWorld w;
+        GameObject* wall = w.Create("Wall");
+        wall->AddComponent<BoxCollider>()->size = {0.1f, 4, 4};
+        Rigidbody* shot = Ball(w, "Shot", {-5, 0, 0}, 0.05f, 0.01f);
+        shot->useGravity = false;
+        shot->collisionDetectionMode = mode;
+        shot->setVelocity({200, 0, 0});  // 4 m a step
+        Seconds(w, 0.2);
+        bool stopped = shot->transform()->position().x < 0;
+        EXPECT_EQ(stopped, mode != CollisionDetectionMode::Discrete);
+    }
+}
+
+TEST(Body, MeshesOnABodyCollideAsTheirHull) {
+    for (bool convex : {true, false}) {
+        TestWorld w;
+        Ground(w);
+        GameObject* g = w.Create("Crate");
+        g->transform()->setPosition({0, 2, 0});
+        auto* mesh = g->AddComponent<MeshCollider>();
+        mesh->sharedMesh = Primitives::Box();
+        mesh->convex = convex;
+        g->AddComponent<Rigidbody>();
+        Seconds(w, 2);
+        EXPECT_NEAR(g->transform()->position().y, 0.5f, 0.03f) << convex;
+    }
 }
 
 TEST(Body, FrozenAxesDoNotMove) {
