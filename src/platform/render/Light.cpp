@@ -44,6 +44,7 @@ struct Quality {
     int vsync = 1;
     float shadowDistance = 90;
     int shadowResolution = 2048;
+    float treeDetail = 70;
 };
 Quality& quality() {
     static Quality q;
@@ -97,6 +98,8 @@ float QualitySettings::shadowDistance() { return quality().shadowDistance; }
 void QualitySettings::setShadowDistance(float d) { quality().shadowDistance = std::max(0.0f, d); }
 int QualitySettings::shadowResolution() { return quality().shadowResolution; }
 void QualitySettings::setShadowResolution(int n) { quality().shadowResolution = std::clamp(n, 256, 8192); }
+float QualitySettings::treeDetailDistance() { return quality().treeDetail; }
+void QualitySettings::setTreeDetailDistance(float d) { quality().treeDetail = std::max(0.0f, d); }
 
 void SceneRenderSettings::Apply() {
     RenderSettings::setAmbientLight(ambientLight);

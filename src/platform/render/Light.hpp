@@ -86,6 +86,8 @@ struct QualitySettings {
     static void setShadowDistance(float d);
     static int shadowResolution();  // texels per side of the sun's shadow map
     static void setShadowResolution(int n);
+    static float treeDetailDistance();  // terrain trees farther than this use their distant model
+    static void setTreeDetailDistance(float d);
 };
 
 // Sets RenderSettings from a scene file when it is enabled.

@@ -39,6 +39,8 @@ public:
     // Written when the renderer shuts down (the --screenshot option).
     void SetExitScreenshot(const std::string& path) { exitShot_ = path; }
     bool isWindow() const;
+    // Blocks until the GPU has finished everything submitted (benchmarks time the CPU side apart).
+    void WaitForGpu();
     int lastDrawCalls() const { return lastDrawCalls_; }
     int lastTreeDrawCalls() const { return lastTreeDraws_; }
     int lastTreesDrawn() const { return lastTreesDrawn_; }

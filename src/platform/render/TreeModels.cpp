@@ -48,12 +48,12 @@ struct Builder {
             tri(a, d, c, inside, col);
         }
     }
-    void cone(int sides, float y0, float r, float y1, Color col, float twist) {
+    void cone(int sides, float y0, float r, float y1, Color col, float twist, bool base = true) {
         Vector3 apex(0, y1, 0), inside(0, y0 + (y1 - y0) * 0.25f, 0), centre(0, y0, 0);
         for (int i = 0; i < sides; ++i) {
             Vector3 a = ring(i, sides, r, y0, twist), b = ring(i + 1, sides, r, y0, twist);
             tri(a, b, apex, inside, col);
-            tri(centre, b, a, inside, col * 0.8f);
+            if (base) tri(centre, b, a, inside, col * 0.8f);
         }
     }
     // A lumpy ball: an icosahedron pushed in and out a little.
@@ -128,18 +128,53 @@ std::shared_ptr<Mesh> bush() {
     return b.finish("tree:bush");
 }
 
+// The distant versions keep each tree's outline and colours in few triangles.
+std::shared_ptr<Mesh> pineFar() {
+    Builder b;
+    b.frustum(3, 0, 0.3f, 3.0f, 0.2f, kBark);
+    Color needles = Color::Rgb(0x2c, 0x55, 0x2a);
+    b.cone(5, 2.2f, 2.5f, 8.0f, needles, 0.0f, false);
+    b.cone(5, 6.0f, 1.7f, 12.0f, needles * 1.1f, 0.6f, false);
+    return b.finish("tree:pine:far");
+}
+
+std::shared_ptr<Mesh> spruceFar() {
+    Builder b;
+    b.salt = 7;
+    b.frustum(3, 0, 0.3f, 2.2f, 0.22f, kBark * 0.85f);
+    Color needles = Color::Rgb(0x1e, 0x46, 0x34);
+    b.cone(5, 1.4f, 2.3f, 8.0f, needles, 0.0f, false);
+    b.cone(5, 6.0f, 1.5f, 13.6f, needles * 1.1f, 0.6f, false);
+    return b.finish("tree:spruce:far");
+}
+
+std::shared_ptr<Mesh> birchFar() {
+    Builder b;
+    b.salt = 13;
+    b.frustum(3, 0, 0.2f, 5.6f, 0.12f, Color::Rgb(0xe4, 0xe1, 0xd6));
+    b.blob({0, 6.7f, 0}, {2.4f, 2.8f, 2.4f}, Color::Rgb(0x6f, 0x97, 0x38));
+    return b.finish("tree:birch:far");
+}
+
+std::shared_ptr<Mesh> bushFar() {
+    Builder b;
+    b.blob({0, 0.6f, 0}, {1.3f, 0.8f, 1.3f}, Color::Rgb(0x3d, 0x62, 0x2b));
+    return b.finish("tree:bush:far");
+}
+
 }  // namespace
 
-std::shared_ptr<Mesh> TreeModel(const std::string& name) {
+std::shared_ptr<Mesh> TreeModel(const std::string& name, bool distant) {
     static std::map<std::string, std::shared_ptr<Mesh>> made;
-    if (auto it = made.find(name); it != made.end()) return it->second;
+    std::string key = distant ? name + ":far" : name;
+    if (auto it = made.find(key); it != made.end()) return it->second;
     std::shared_ptr<Mesh> m;
-    if (name == "tree:pine") m = pine();
-    else if (name == "tree:spruce") m = spruce();
-    else if (name == "tree:birch") m = birch();
-    else if (name == "tree:bush") m = bush();
+    if (name == "tree:pine") m = distant ? pineFar() : pine();
+    else if (name == "tree:spruce") m = distant ? spruceFar() : spruce();
+    else if (name == "tree:birch") m = distant ? birchFar() : birch();
+    else if (name == "tree:bush") m = distant ? bushFar() : bush();
     else return nullptr;
-    made[name] = m;
+    made[key] = m;
     return m;
 }
 

@@ -64,6 +64,7 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::current() { return g_current; }
 bool RenderSystem::isWindow() const { return context_->isWindow(); }
+void RenderSystem::WaitForGpu() { glFinish(); }
 
 void RenderSystem::FrameStart() {
     context_->PumpEvents([this](const SDL_Event& e) { imgui_->ProcessEvent(e); });
@@ -108,6 +109,8 @@ void RenderSystem::Render() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         context_->Swap();
         device_->ResetStateCache();
+    } else {
+        glFlush();  // let the GPU start on this frame while the next one is built
     }
 
     lastDrawCalls_ = device_->drawCalls;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/app/Log.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/TreeModels.hpp"
 #include "platform/scene/GameObject.hpp"
@@ -54,10 +55,11 @@ TerrainDraw::~TerrainDraw() {
 }
 
 void TerrainDraw::FreePrototypes(Cache& c) {
-    for (auto& p : c.prototypes) {
-        if (p.vao) glDeleteVertexArrays(1, &p.vao);
-        if (p.instances) glDeleteBuffers(1, &p.instances);
-    }
+    for (auto& p : c.prototypes)
+        for (Lod* l : {&p.near, &p.far}) {
+            if (l->vao) glDeleteVertexArrays(1, &l->vao);
+            if (l->instances) glDeleteBuffers(1, &l->instances);
+        }
     c.prototypes.clear();
 }
 
@@ -138,11 +140,14 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
     FreePrototypes(c);
     for (auto& p : d.treePrototypes) {
         Prototype proto;
-        proto.mesh = LoadModel(p.prefab);
-        if (!proto.mesh) {
+        proto.near.mesh = LoadModel(p.prefab);
+        proto.far.mesh = TreeModel(p.prefab, true);
+        if (!proto.near.mesh) {
             Debug::LogWarning(Str("Terrain tree prototype \"", p.prefab, "\" is not a known model; drawn as tree:pine"));
-            proto.mesh = TreeModel("tree:pine");
+            proto.near.mesh = TreeModel("tree:pine");
+            proto.far.mesh = TreeModel("tree:pine", true);
         }
+        if (!proto.far.mesh) proto.far.mesh = proto.near.mesh;
         c.prototypes.push_back(std::move(proto));
     }
     for (const TreeInstance& t : d.treeInstances()) {
@@ -188,45 +193,59 @@ void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {
     if (pass < 0) return;
     float treeDist = std::min(t.treeDistance, view.maxDistance);
     float treeSqr = treeDist * treeDist;
-    for (size_t pi = 0; pi < c.prototypes.size(); ++pi) {
-        Prototype& proto = c.prototypes[pi];
-        scratch_.clear();
-        for (auto& ch : c.chunks) {
+    // Shadows take the distant models: their outline is all a shadow shows.
+    float detail = view.shadowPass ? 0.0f : QualitySettings::treeDetailDistance();
+    float detailSqr = detail * detail;
+    for (Prototype& proto : c.prototypes) {
+        proto.near.batch.clear();
+        proto.far.batch.clear();
+    }
+    for (auto& ch : c.chunks) {
+        Bounds tb = ch.treeBounds;
+        tb.center += origin;
+        if (tb.SqrDistance(view.eye) > treeSqr || !view.frustum.Intersects(tb)) continue;
+        for (size_t pi = 0; pi < c.prototypes.size(); ++pi) {
             const auto& src = ch.trees[pi];
-            if (src.empty()) continue;
-            Bounds tb = ch.treeBounds;
-            tb.center += origin;
-            if (tb.SqrDistance(view.eye) > treeSqr || !view.frustum.Intersects(tb)) continue;
+            Prototype& proto = c.prototypes[pi];
             for (size_t i = 0; i < src.size(); i += 12) {
                 Vector3 p(src[i] + origin.x, src[i + 1] + origin.y, src[i + 2] + origin.z);
-                if ((p - view.eye).sqrMagnitude() > treeSqr) continue;
-                size_t at = scratch_.size();
-                scratch_.insert(scratch_.end(), src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(i + 12));
-                scratch_[at] = p.x;
-                scratch_[at + 1] = p.y;
-                scratch_[at + 2] = p.z;
+                float d2 = (p - view.eye).sqrMagnitude();
+                if (d2 > treeSqr) continue;
+                auto& out = d2 < detailSqr && proto.near.mesh != proto.far.mesh ? proto.near.batch : proto.far.batch;
+                size_t at = out.size();
+                out.insert(out.end(), src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(i + 12));
+                out[at] = p.x;
+                out[at + 1] = p.y;
+                out[at + 2] = p.z;
             }
         }
-        if (scratch_.empty()) continue;
-        GpuMesh* gm = device_.Upload(proto.mesh);
-        if (!gm) continue;
-        if (!proto.instances) glGenBuffers(1, &proto.instances);
-        if (!proto.vao) proto.vao = device_.MakeInstancedVao(gm, proto.instances);
-        glBindVertexArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, proto.instances);
-        size_t bytes = scratch_.size() * sizeof(float);
-        if (bytes > proto.capacity) proto.capacity = std::max(bytes, proto.capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(proto.capacity), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), scratch_.data());
-        // Shadow casters draw their back faces (see the scene renderer), hence the flip.
-        Program* p = device_.UseMaterial(*treeMaterial_, pass, view.shadowPass);
-        if (!p) continue;
-        device_.SetTransform(p, Matrix4x4::identity, view.viewProjection);
-        GLsizei n = static_cast<GLsizei>(scratch_.size() / 12);
-        device_.DrawMesh(gm, n, proto.vao);
-        ++treeDrawCalls;
-        if (!view.shadowPass) treesDrawn += n;
     }
+    for (Prototype& proto : c.prototypes) {
+        DrawBatch(proto.near, pass, view);
+        DrawBatch(proto.far, pass, view);
+    }
+}
+
+void TerrainDraw::DrawBatch(Lod& lod, int pass, const TerrainView& view) {
+    if (lod.batch.empty()) return;
+    GpuMesh* gm = device_.Upload(lod.mesh);
+    if (!gm) return;
+    if (!lod.instances) glGenBuffers(1, &lod.instances);
+    if (!lod.vao) lod.vao = device_.MakeInstancedVao(gm, lod.instances);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, lod.instances);
+    size_t bytes = lod.batch.size() * sizeof(float);
+    if (bytes > lod.capacity) lod.capacity = std::max(bytes, lod.capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lod.capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), lod.batch.data());
+    // Shadow casters draw their back faces (see the scene renderer), hence the flip.
+    Program* p = device_.UseMaterial(*treeMaterial_, pass, view.shadowPass);
+    if (!p) return;
+    device_.SetTransform(p, Matrix4x4::identity, view.viewProjection);
+    GLsizei n = static_cast<GLsizei>(lod.batch.size() / 12);
+    device_.DrawMesh(gm, n, lod.vao);
+    ++treeDrawCalls;
+    if (!view.shadowPass) treesDrawn += n;
 }
 
 }  // namespace th::gl

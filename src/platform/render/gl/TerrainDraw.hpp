@@ -1,6 +1,7 @@
 #pragma once
 // Platform-internal: terrains in chunks of 64 x 64 cells with their splat,
-// and their trees drawn instanced, one draw per tree prototype and pass.
+// and their trees drawn instanced: per tree prototype one draw of the near
+// trees, one of the distant ones (in a lighter model) and one for shadows.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,10 +40,14 @@ public:
     int treesDrawn = 0;
 
 private:
-    struct Prototype {
+    struct Lod {
         std::shared_ptr<Mesh> mesh;
         GLuint vao = 0, instances = 0;
         size_t capacity = 0;
+        std::vector<float> batch;  // this pass's instances
+    };
+    struct Prototype {
+        Lod near, far;  // the same mesh twice when there is no distant model
     };
     struct Chunk {
         std::shared_ptr<Mesh> mesh;
@@ -60,11 +65,11 @@ private:
     };
     void Build(Cache& c, const TerrainData& d);
     void FreePrototypes(Cache& c);
+    void DrawBatch(Lod& lod, int pass, const TerrainView& view);
 
     Device& device_;
     std::unordered_map<const Terrain*, Cache> caches_;
     std::shared_ptr<Material> treeMaterial_;
-    std::vector<float> scratch_;
 };
 
 }  // namespace th::gl
