@@ -45,8 +45,8 @@ Signal Engine(const EngineTone& t, int n, bool loop, const Curve& rpm, const Cur
 
     // The exhaust: the pulses' own thump and the pipe's ringing, driven hard.
     Signal thump = pulses;
-    Biquad low = Biquad::LowPass(220);
-    Filter(thump, loop, low);
+    Biquad thumpLow = Biquad::LowPass(220);
+    Filter(thump, loop, thumpLow);
     Resonate(pulses, t.exhaust, loop);
     Mix(pulses, thump, t.direct);
     Saturate(pulses, t.drive);
@@ -60,8 +60,8 @@ Signal Engine(const EngineTone& t, int n, bool loop, const Curve& rpm, const Cur
     Mix(out, breath);
     if (t.rumble > 0) {
         Signal rumble = Noise(rng, n);
-        Biquad low = Biquad::LowPass(160);
-        Filter(rumble, loop, low);
+        Biquad rumbleLow = Biquad::LowPass(160);
+        Filter(rumble, loop, rumbleLow);
         Shape(rumble, [&](double s) { return t.rumble * (0.5 + 0.5 * load(s)); });
         Mix(out, rumble);
     }
@@ -89,7 +89,6 @@ void AddTone(Signal& out, double start, double seconds, double hz, double gain, 
     AddEvent(out, s0, len, false, [&](int i) {
         const double t = double(i) / kRate;
         double env = t < tb.attack ? std::sin(0.5 * kPi * t / tb.attack) : 1.0;
-        env *= std::exp(-tb.sustainDecay * t);
         if (t > seconds) env *= std::exp(-(t - seconds) / tb.release);
         const double fade = std::clamp((t - tb.vibratoDelay) / 0.2, 0.0, 1.0);
         const double cents = tb.bendCents * std::min(t / seconds, 1.0) +

@@ -44,7 +44,6 @@ struct Timbre {
     double tilt = 1.0;           // partial n has level n^-tilt at full brightness
     double dark = 0.5;           // how much the upper partials are held back at low level
     double attack = 0.02, release = 0.12;
-    double sustainDecay = 0.0;   // 1/s, level fall while held
     double vibratoHz = 5.5, vibratoCents = 0, vibratoDelay = 0.15;
     double bendCents = 0;        // glide over the note (negative: droop)
     double maxHz = 9000;
