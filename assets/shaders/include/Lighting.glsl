@@ -3,7 +3,7 @@
 #ifdef TH_FRAGMENT
 // 1 in the sun, towards 0 in shadow; fades out at the shadow distance.
 float th_Shadow(vec3 worldPos, vec3 normal) {
-    if (th_ShadowParams.x <= 0.0) return 1.0;
+    if (th_ShadowParams.x <= 0.0 || th_ObjectParams.x < 0.5) return 1.0;
     vec4 c = th_ShadowMatrix * vec4(worldPos + normal * th_ShadowParams.z, 1.0);
     vec3 p = c.xyz / c.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;

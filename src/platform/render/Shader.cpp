@@ -13,6 +13,7 @@ namespace {
 
 const char* kUniforms = R"(uniform mat4 th_ObjectToWorld;
 uniform mat3 th_NormalMatrix;
+uniform vec4 th_ObjectParams;
 uniform mat4 th_MatrixV;
 uniform mat4 th_MatrixP;
 uniform mat4 th_MatrixVP;

@@ -92,7 +92,7 @@ TEST(Material, BrokenFilesAreRefusedWithTheFileNamed) {
     EXPECT_FALSE(Material::Load("materials/missing.json"));
 }
 
-TEST(Material, ARendererGetsItsOwnCopyOnceAndTheSharedOneStaysAsItWas) {
+TEST(Material, ARendererAndAMeshFilterGetTheirOwnCopiesOnceAndTheSharedOnesStayAsTheyWere) {
     TestWorld w;
     auto shared = std::make_shared<Material>(Shader::Find("Standard"));
     shared->SetColor("_Color", Color::green);
@@ -106,6 +106,36 @@ TEST(Material, ARendererGetsItsOwnCopyOnceAndTheSharedOneStaysAsItWas) {
     EXPECT_EQ(shared->GetColor("_Color"), Color::green);
     EXPECT_EQ(b->sharedMaterial()->GetColor("_Color"), Color::green);
     EXPECT_EQ(own->name, "Standard (Instance)");
+
+    auto* fa = a->gameObject()->AddComponent<MeshFilter>();
+    auto* fb = b->gameObject()->AddComponent<MeshFilter>();
+    fa->sharedMesh = fb->sharedMesh = Mesh::Load("primitive:box");
+    Mesh* mine = fa->mesh();
+    mine->vertices[0].y += 1;
+    EXPECT_EQ(fa->mesh(), mine);
+    EXPECT_NE(fb->sharedMesh.get(), mine);
+    EXPECT_NE(fb->sharedMesh->vertices[0], mine->vertices[0]) << "the shared box is untouched";
+}
+
+TEST(SceneRenderSettings, ASceneFileSetsTheLightingWhenItLoads) {
+    TestWorld w;
+    RenderSettings::Reset();
+    w.LoadScene(Value::Parse(R"({"objects": [
+        {"name": "Sun", "components": [{"component": "Light", "type": "Directional", "intensity": 0.2}]},
+        {"name": "Moon", "components": [{"component": "Light", "type": "Directional", "intensity": 0.9}]},
+        {"name": "Lighting", "components": [{"component": "SceneRenderSettings", "ambientLight": [0.1, 0.2, 0.3, 1],
+            "fogColor": [0.5, 0.6, 0.7, 1], "fogDensity": 0.03, "fogMode": "ExponentialSquared", "sun": "/Sun",
+            "skybox": "materials/Sky.json"}]}]})"));
+    EXPECT_EQ(RenderSettings::ambientLight(), Color(0.1f, 0.2f, 0.3f, 1));
+    EXPECT_TRUE(RenderSettings::fog());
+    EXPECT_FLOAT_EQ(RenderSettings::fogDensity(), 0.03f);
+    EXPECT_EQ(RenderSettings::fogMode(), FogMode::ExponentialSquared);
+    EXPECT_EQ(RenderSettings::skybox(), Material::Load("materials/Sky.json"));
+    ASSERT_TRUE(RenderSettings::sun());
+    EXPECT_EQ(RenderSettings::sun()->gameObject()->name(), "Sun") << "the one named, not the brightest";
+    RenderSettings::setSun(nullptr);
+    EXPECT_EQ(RenderSettings::sun()->gameObject()->name(), "Moon");
+    RenderSettings::Reset();
 }
 
 TEST(Shader, DirectivesShapePassesAndBadOnesAreReportedByLine) {

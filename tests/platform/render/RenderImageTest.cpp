@@ -11,6 +11,7 @@ struct Field {
     Camera* cam;
     Light* sun;
     GameObject* box;
+    GameObject* ground;
 };
 class ImageTest : public RenderTest {
 protected:
@@ -19,7 +20,7 @@ protected:
         f.cam = AddCamera({0, 1.6f, -6}, {6, 0, 0});
         f.sun = AddLight(LightType::Directional, {}, {40, 70, 0});
         f.sun->shadows = LightShadows::Soft;
-        AddMesh(Primitives::Plane(), Make("Standard", {0.3f, 0.6f, 0.25f, 1}), {0, 0, 10}, {5, 1, 5});
+        f.ground = AddMesh(Primitives::Plane(), Make("Standard", {0.3f, 0.6f, 0.25f, 1}), {0, 0, 10}, {5, 1, 5});
         f.box = AddMesh(Primitives::Box({2, 2, 2}), Make("Standard", {0.8f, 0.8f, 0.8f, 1}), {0, 1, 0}, Vector3::one, {0, 45, 0});
         return f;
     }
@@ -46,7 +47,11 @@ TEST_F(ImageTest, SkyAboveGroundBelowSunlitSideBrighterThanShadedSideAndAShadowO
     Vector3 sunSpot(-shadowSpot.x, 0, shadowSpot.z);
     EXPECT_LT(Luma(At(*f.cam, shadowSpot)), Luma(At(*f.cam, sunSpot)) * 0.75f);
 
-    // Without shadows that patch of ground is as bright as any other.
+    // A ground that takes no shadows, or a sun that casts none: the patch is as bright as any other.
+    f.ground->GetComponent<MeshRenderer>()->receiveShadows = false;
+    Frame();
+    EXPECT_NEAR(Luma(At(*f.cam, shadowSpot)), Luma(At(*f.cam, sunSpot)), 0.05f);
+    f.ground->GetComponent<MeshRenderer>()->receiveShadows = true;
     f.sun->shadows = LightShadows::None;
     Frame();
     EXPECT_NEAR(Luma(At(*f.cam, shadowSpot)), Luma(At(*f.cam, sunSpot)), 0.05f);
@@ -81,6 +86,63 @@ TEST_F(ImageTest, ImageEffectsRunInComponentOrderAndSkipDisabledOnes) {
     Frame();
     c = Pixel(kWidth / 2, kHeight / 2);
     EXPECT_NEAR(c.b, 1 - sky.b, 0.02f);  // only the inversion is left
+}
+
+namespace {
+// A full-screen pass drawn by hand with the immediate-mode calls, each corner
+// carrying its index in z, reading the camera's depth: what a fog-of-war
+// effect does to find the world position under each pixel.
+class DepthProbe : public Behaviour {
+    TH_COMPONENT(DepthProbe, Behaviour)
+    std::shared_ptr<Material> material;
+    bool HasImageEffect() const override { return true; }
+    void OnRenderImage(RenderTexture& source, RenderTexture& destination) override {
+        RenderTexture::setActive(&destination);
+        material->SetTexture("_MainTex", std::static_pointer_cast<Texture>(source.shared_from_this()));
+        material->SetPass(0);
+        GL::PushMatrix();
+        GL::LoadOrtho();
+        GL::Begin(GL::QUADS);
+        GL::MultiTexCoord2(0, 0, 0);
+        GL::Vertex3(0, 0, 3);
+        GL::MultiTexCoord2(0, 1, 0);
+        GL::Vertex3(1, 0, 2);
+        GL::MultiTexCoord2(0, 1, 1);
+        GL::Vertex3(1, 1, 1);
+        GL::MultiTexCoord2(0, 0, 1);
+        GL::Vertex3(0, 1, 0);
+        GL::End();
+        GL::PopMatrix();
+    }
+};
+}  // namespace
+
+TEST_F(ImageTest, AnEffectDrawsItsOwnQuadAndReadsTheCameraDepth) {
+    Camera* cam = AddCamera({0, 0, 0});
+    cam->farClipPlane = 100;
+    cam->depthTextureMode |= DepthTextureMode::Depth;
+    AddMesh(Primitives::Quad(), Make("Unlit", Color::gray), {0, 0, 10}, {60, 60, 1});
+    std::string error;
+    auto shader = Shader::FromSource("Test/DepthProbe", R"(#vertex
+out vec2 vUV;
+out float vCorner;
+void main() {
+    vUV = th_UV;
+    vCorner = th_Position.z;
+    gl_Position = th_MatrixVP * vec4(th_Position.xy, 0.1, 1.0);
+}
+#fragment
+in vec2 vUV;
+in float vCorner;
+void main() { th_Target = vec4(LinearEyeDepth(texture(_CameraDepthTexture, vUV).r) / 20.0, vCorner / 3.0, 0.0, 1.0); }
+)", &error);
+    ASSERT_TRUE(shader) << error;
+    auto* probe = cam->gameObject()->AddComponent<DepthProbe>();
+    probe->material = std::make_shared<Material>(shader);
+    Frame();
+    EXPECT_NEAR(Pixel(kWidth / 2, kHeight / 2).r, 0.5f, 0.02f) << "the wall is 10 m along the view";
+    EXPECT_GT(Pixel(0, kHeight - 1).g, 0.95f) << "bottom left carries corner 3";
+    EXPECT_LT(Pixel(0, 0).g, 0.05f) << "top left carries corner 0";
 }
 
 TEST_F(ImageTest, CullingMaskAndPerLayerDistancesHideObjects) {

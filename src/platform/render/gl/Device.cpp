@@ -408,6 +408,7 @@ Program* Device::GetProgram(const Shader& s, int pass, uint32_t mask) {
             prog->objectToWorld = loc("th_ObjectToWorld");
             prog->normalMatrix = loc("th_NormalMatrix");
             prog->matrixVP = loc("th_MatrixVP");
+            prog->objectParams = loc("th_ObjectParams");
             lastProgram_ = prog.get();
         }
     }
@@ -589,8 +590,9 @@ Program* Device::UseMaterial(const Material& m, int pass, bool mirrored) {
     return UseProgram(p, s->passes()[pass], &m, mirrored);
 }
 
-void Device::SetTransform(Program* p, const Matrix4x4& model, const Matrix4x4& vp) {
+void Device::SetTransform(Program* p, const Matrix4x4& model, const Matrix4x4& vp, bool receiveShadows) {
     if (p->objectToWorld >= 0) glUniformMatrix4fv(p->objectToWorld, 1, GL_FALSE, model.data());
+    if (p->objectParams >= 0) glUniform4f(p->objectParams, receiveShadows ? 1.0f : 0.0f, 0, 0, 0);
     if (p->matrixVP >= 0) glUniformMatrix4fv(p->matrixVP, 1, GL_FALSE, vp.data());
     if (p->normalMatrix >= 0) {
         // Inverse transpose keeps normals right under non-uniform scale.

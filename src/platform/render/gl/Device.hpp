@@ -37,7 +37,7 @@ struct Program {
         auto it = uniforms.find(name);
         return it == uniforms.end() ? nullptr : &it->second;
     }
-    GLint objectToWorld = -1, normalMatrix = -1, matrixVP = -1;
+    GLint objectToWorld = -1, normalMatrix = -1, matrixVP = -1, objectParams = -1;
     uint64_t globalsStamp = 0;
 };
 
@@ -87,7 +87,7 @@ public:
     // Binds the material's pass: program, globals, properties, textures, blend/depth/cull state.
     Program* UseMaterial(const Material& m, int pass, bool mirrored = false);
     Program* UseProgram(Program* p, const ShaderPass& state, const Material* m, bool mirrored = false);
-    void SetTransform(Program* p, const Matrix4x4& objectToWorld, const Matrix4x4& viewProjection);
+    void SetTransform(Program* p, const Matrix4x4& objectToWorld, const Matrix4x4& viewProjection, bool receiveShadows = true);
     void DrawMesh(GpuMesh* m, GLsizei instances = 0, GLuint vaoOverride = 0);
     void DrawStream(const detail::ImmediateVertex* v, size_t count, GLenum mode);
     // A vertex array of the mesh plus per-instance attributes 4..6 (three vec4 per instance) from `instances`.

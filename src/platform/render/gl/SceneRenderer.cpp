@@ -266,7 +266,7 @@ void SceneRenderer::AddMaterialItems(Renderer& r, const std::vector<std::shared_
         for (int p = 0; p < s.passCount(); ++p) {
             if (s.passes()[p].name == "ShadowCaster") continue;
             items_.push_back({m, p, mesh, first, count, model, m->renderQueue(), r.sortingOrder, distance, mirrored,
-                              d_.GetProgram(s, p, m->keywordMask())});
+                              r.receiveShadows, d_.GetProgram(s, p, m->keywordMask())});
         }
     };
     bool any = false;
@@ -349,7 +349,7 @@ void SceneRenderer::DrawItems(const View& v, bool transparent) {
             p = d_.UseProgram(error, ShaderPass(), nullptr, it.mirrored);
             if (!p) continue;
         }
-        d_.SetTransform(p, it.model, v.viewProjection);
+        d_.SetTransform(p, it.model, v.viewProjection, it.receiveShadows);
         if (it.mesh) d_.DrawMesh(it.mesh);
         else d_.DrawStream(arena_.data() + it.first, it.count, GL_TRIANGLES);
     }

@@ -49,6 +49,7 @@ private:
         int queue, sortingOrder;
         float distance;
         bool mirrored;
+        bool receiveShadows;
         Program* program;
     };
     View MakeView(Camera& cam) const;
