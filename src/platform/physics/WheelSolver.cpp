@@ -164,7 +164,14 @@ void WheelSolver::Solve(PhysicsWorld& world, BodyRec& b, float dt) {
         float lift = std::max(0.0f, -Vector3::Dot(gravity, c.up));
         Vector3 topVelocity = FromBt(pointVelocity(ToBt(c.top) - com)) - c.groundVelocity;
         float extending = Vector3::Dot(topVelocity, c.up);
-        float force = w.sprungMass_ * lift + w.suspensionSpring.spring * (rest - c.travel) - w.suspensionSpring.damper * extending;
+        // A step of dt can carry a spring up to m/dt^2 and a damper up to m/dt on the wheel's
+        // share of the mass; stiffer ones on a light body are softened to that.
+        float spring = w.suspensionSpring.spring, damper = w.suspensionSpring.damper;
+        if (w.sprungMass_ > 0) {
+            spring = std::min(spring, w.sprungMass_ / (dt * dt));
+            damper = std::min(damper, w.sprungMass_ / dt);
+        }
+        float force = w.sprungMass_ * lift + spring * (rest - c.travel) - damper * extending;
         c.suspension = std::max(0.0f, force);
     }
 
