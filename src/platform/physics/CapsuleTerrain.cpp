@@ -58,6 +58,26 @@ btScalar flatDistance(btScalar x, btScalar z, const btVector3& p0, const btVecto
     return btSqrt(ex * ex + ez * ez);
 }
 
+// Distance in the ground plane from the segment p0-p1 to the rectangle [x0, x1] x [z0, z1].
+btScalar flatDistanceToCell(const btVector3& p0, const btVector3& p1, btScalar x0, btScalar x1, btScalar z0, btScalar z1) {
+    // Does the segment cross the rectangle? (Liang-Barsky clipping)
+    btScalar t0 = 0, t1 = 1, dx = p1.x() - p0.x(), dz = p1.z() - p0.z();
+    auto clip = [&](btScalar p, btScalar q) {
+        if (btFabs(p) < SIMD_EPSILON) return q >= 0;
+        btScalar r = q / p;
+        if (p < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (clip(-dx, p0.x() - x0) && clip(dx, x1 - p0.x()) && clip(-dz, p0.z() - z0) && clip(dz, z1 - p0.z())) return 0;
+    auto toRect = [&](const btVector3& p) {
+        btScalar ex = std::max({x0 - p.x(), btScalar(0), p.x() - x1}), ez = std::max({z0 - p.z(), btScalar(0), p.z() - z1});
+        return btSqrt(ex * ex + ez * ez);
+    };
+    return std::min({toRect(p0), toRect(p1), flatDistance(x0, z0, p0, p1), flatDistance(x1, z0, p0, p1),
+                     flatDistance(x0, z1, p0, p1), flatDistance(x1, z1, p0, p1)});
+}
+
 // A capsule against a terrain's height samples, in the terrain's frame: each
 // triangle near the capsule's segment pushes the segment's ends that stand
 // over it, and the segment where it passes over one of its edges. One-sided:
@@ -101,17 +121,27 @@ public:
         int z0 = std::max(0, static_cast<int>(std::floor(cell(std::min(p0_.z(), p1_.z()) - reach_, g.cellZ))));
         int z1 = std::min(g.resolution - 2, static_cast<int>(std::floor(cell(std::max(p0_.z(), p1_.z()) + reach_, g.cellZ))));
         btScalar lowest = std::min(p0_.y(), p1_.y()) - reach_;
-        btScalar cellReach = reach_ + btScalar(0.5) * btSqrt(g.cellX * g.cellX + g.cellZ * g.cellZ);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) {
-                btScalar cx = (x + btScalar(0.5) - half) * g.cellX, cz = (z + btScalar(0.5) - half) * g.cellZ;
-                if (flatDistance(cx, cz, p0_, p1_) > cellReach) continue;
+                btScalar cx = (x - half) * g.cellX, cz = (z - half) * g.cellZ;
+                if (flatDistanceToCell(p0_, p1_, cx, cx + g.cellX, cz, cz + g.cellZ) > reach_) continue;
                 btVector3 a = g.Vertex(x, z), b = g.Vertex(x, z + 1), c = g.Vertex(x + 1, z), d = g.Vertex(x + 1, z + 1);
                 if (std::max({a.y(), b.y(), c.y(), d.y()}) < lowest) continue;
-                // Bullet's own split of a cell, so contacts and ray casts agree.
+                // Bullet's own split of a cell, so contacts and ray casts agree; for
+                // each edge, the far corner of the triangle across it (if any).
+                auto corner = [&](int cx2, int cz2, btVector3& out) {
+                    if (cx2 < 0 || cz2 < 0 || cx2 >= g.resolution || cz2 >= g.resolution) return false;
+                    out = g.Vertex(cx2, cz2);
+                    return true;
+                };
                 btVector3 first[3] = {a, b, c}, second[3] = {c, b, d};
-                Triangle(first);
-                Triangle(second);
+                btVector3 f0, f1, f2, s0, s1, s2;
+                const btVector3* acrossFirst[3] = {corner(x - 1, z + 1, f0) ? &f0 : nullptr, corner(x + 1, z + 1, f1) ? &f1 : nullptr,
+                                                   corner(x + 1, z - 1, f2) ? &f2 : nullptr};
+                const btVector3* acrossSecond[3] = {corner(x, z, s0) ? &s0 : nullptr, corner(x, z + 2, s1) ? &s1 : nullptr,
+                                                    corner(x + 2, z, s2) ? &s2 : nullptr};
+                Triangle(first, acrossFirst);
+                Triangle(second, acrossSecond);
             }
         out->refreshContactPoints();
     }
@@ -124,15 +154,17 @@ public:
     }
 
 private:
-    void Triangle(const btVector3 v[3]) {
+    void Triangle(const btVector3 v[3], const btVector3* const across[3]) {
         btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
         if (n.length2() < SIMD_EPSILON) return;
         n.normalize();
         if (n.y() < 0) n = -n;
+        btScalar height[2] = {(p0_ - v[0]).dot(n), (p1_ - v[0]).dot(n)};
+        if (height[0] > reach_ && height[1] > reach_) return;  // the whole segment is well above its plane
         bool endOver[2] = {false, false};
         for (int i = 0; i < 2; ++i) {
             const btVector3& p = i ? p1_ : p0_;
-            btScalar d = (p - v[0]).dot(n);
+            btScalar d = height[i];
             btVector3 q = p - n * d;
             if (d > reach_ || d < -2 * r_ || !insideTriangle(q, v, n)) continue;
             endOver[i] = true;
@@ -148,13 +180,30 @@ private:
             btVector3 onSeg = p0_.lerp(p1_, s), onEdge = v[e].lerp(v[(e + 1) % 3], t);
             btVector3 gap = onSeg - onEdge;
             btScalar dist = gap.length();
-            if (gap.dot(n) < 0 || dist >= best) continue;
+            if (gap.dot(n) < 0 || dist >= best || !OutsideEdge(v[e], v[(e + 1) % 3], n, across[e], gap)) continue;
             best = dist;
             bestS = onSeg;
             bestX = onEdge;
             bestN = dist > SIMD_EPSILON ? gap / dist : n;
         }
         if (best < reach_) Report(bestS, bestX, bestN, best);
+    }
+
+    // Whether `gap` leaves the edge e0-e1 between the normals of its two triangles: only
+    // then is the edge itself the nearest ground. A flat or hollow edge never is, so a
+    // log rolling over the seams of flat ground feels no bumps.
+    static bool OutsideEdge(const btVector3& e0, const btVector3& e1, const btVector3& n, const btVector3* across,
+                            const btVector3& gap) {
+        if (!across) return true;  // the terrain's border
+        btVector3 along = (e1 - e0).normalized();
+        btVector3 n2 = along.cross(*across - e0);
+        if (n2.length2() < SIMD_EPSILON) return true;
+        n2.normalize();
+        if (n2.y() < 0) n2 = -n2;
+        if ((*across - e0).dot(n) > -SIMD_EPSILON) return false;  // flat or hollow: the faces carry it
+        btVector3 dir = gap - along * gap.dot(along);
+        btScalar spread = n.cross(n2).dot(along);
+        return n.cross(dir).dot(along) * spread >= 0 && dir.cross(n2).dot(along) * spread >= 0;
     }
 
     // A contact between the segment point `s` and the ground point `x`, in the ground's frame.

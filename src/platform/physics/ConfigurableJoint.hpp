@@ -27,7 +27,8 @@ struct SoftJointLimit {
     }
 };
 
-// A spring towards targetPosition along one axis; a maximumForce of 0 turns it off.
+// A spring towards targetPosition along one axis; a maximumForce of 0 turns it
+// off (any other value leaves the force uncapped).
 struct JointDrive {
     TH_RECORD(JointDrive)
     float positionSpring = 0;
@@ -70,6 +71,7 @@ class ConfigurableJoint : public Component {
     JointDrive yDrive;
     JointDrive zDrive;
     Vector3 targetPosition;
+    // Kept for scene data; Bullet's joints hold without projection or pre-processing.
     JointProjectionMode projectionMode = JointProjectionMode::None;
     float projectionDistance = 0.1f;
     float projectionAngle = 180;

@@ -43,7 +43,8 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 // How two materials' values mix; when they differ the later entry wins.
 enum class PhysicMaterialCombine { Average, Minimum, Multiply, Maximum };
 
-// Surface of a collider: friction and bounce.
+// Surface of a collider: friction and bounce. Bullet has one friction
+// coefficient per contact: dynamicFriction is the one used.
 struct PhysicMaterial {
     TH_RECORD(PhysicMaterial)
     float dynamicFriction = 0.6f;

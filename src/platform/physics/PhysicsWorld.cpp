@@ -153,10 +153,8 @@ void PhysicsWorld::RemoveJoint(ConfigurableJoint& j) {
 // ---------------------------------------------------------------- structure
 
 BodyRec* PhysicsWorld::FindBody(const Collider& c) const {
-    for (Transform* t = c.transform(); t; t = t->parent())
-        for (auto& comp : t->gameObject()->components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->rec_) return rb->rec_;
-    return nullptr;
+    Rigidbody* rb = c.attachedRigidbody();
+    return rb ? rb->rec_ : nullptr;
 }
 
 void PhysicsWorld::Flush() {

@@ -267,3 +267,42 @@ TEST(Body, InterpolatedBodyIsDrawnBetweenItsLastTwoPoses) {
     w.Step(1, 0.02);
     EXPECT_FALSE(t->hasRenderCorrection());
 }
+
+TEST(Body, LogsRestOnTheTerrainAndRollDownItsSlopes) {
+    // Flat ground on x < 0, a ridge along z at x = 20, and a slope beyond it.
+    auto data = std::make_shared<TerrainData>();
+    data->Allocate(65, {128, 20, 128});
+    for (int z = 0; z < 65; ++z)
+        for (int x = 0; x < 65; ++x) {
+            float wx = x * 2.0f - 64;
+            data->heights[z * 65 + x] = 0.1f + (wx > 10 ? std::max(0.0f, 0.1f - std::fabs(wx - 20) * 0.01f) : 0);
+        }
+    auto groundAt = [&](float x, float z) { return data->GetInterpolatedHeight((x + 64) / 128, (z + 64) / 128); };
+    struct Case {
+        float x, yaw;  // where the log is dropped, lying across z or along it
+        bool rolls;
+    } cases[] = {{-20, 0, false}, {-30, 45, false}, {20, 90, false}, {20, 0, false}, {25, 90, true}};
+    for (const Case& c : cases) {
+        TestWorld w;
+        GameObject* terrain = w.Create("Terrain");
+        terrain->transform()->setPosition({-64, 0, -64});
+        terrain->AddComponent<TerrainCollider>()->terrainData = data;
+        GameObject* log = w.Create("Log");
+        log->transform()->SetPositionAndRotation({c.x, groundAt(c.x, 0) + 2, 0}, Quaternion::Euler(0, c.yaw, 90));
+        auto* capsule = log->AddComponent<CapsuleCollider>();
+        capsule->radius = 0.3f;
+        capsule->height = 6;
+        auto* rb = log->AddComponent<Rigidbody>();
+        rb->mass = 300;
+        Seconds(w, 4);
+        Vector3 p = log->transform()->position();
+        SCOPED_TRACE(c.x);
+        if (c.rolls) {
+            EXPECT_GT(p.x, c.x + 1);  // off down the slope
+        } else {
+            EXPECT_NEAR(p.x, c.x, 0.05f);
+            EXPECT_NEAR(p.y, groundAt(p.x, p.z) + 0.3f, 0.03f);  // lying on the ground, not in it
+            EXPECT_TRUE(rb->IsSleeping());
+        }
+    }
+}
