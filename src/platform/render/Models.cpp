@@ -1,4 +1,4 @@
-#include "platform/render/TreeModels.hpp"
+#include "platform/render/Models.hpp"
 
 #include <cmath>
 #include <map>
@@ -119,6 +119,23 @@ std::shared_ptr<Mesh> birch() {
     return b.finish("tree:birch");
 }
 
+std::shared_ptr<Mesh> stump() {
+    Builder b;
+    b.salt = 37;
+    b.frustum(7, 0, 0.34f, 0.55f, 0.3f, kBark);
+    Vector3 centre(0, 0.55f, 0), below(0, 0.3f, 0);
+    for (int i = 0; i < 7; ++i)
+        b.tri(centre, b.ring(i, 7, 0.3f, 0.55f), b.ring(i + 1, 7, 0.3f, 0.55f), below, Color::Rgb(0xc9, 0xa8, 0x78));
+    return b.finish("tree:stump");
+}
+
+std::shared_ptr<Mesh> boulder() {
+    Builder b;
+    b.salt = 41;
+    b.blob({0, 0.35f, 0}, {1.2f, 0.8f, 0.95f}, Color::Rgb(0x7d, 0x7b, 0x74));
+    return b.finish("rock:boulder");
+}
+
 std::shared_ptr<Mesh> bush() {
     Builder b;
     b.salt = 29;
@@ -162,25 +179,33 @@ std::shared_ptr<Mesh> bushFar() {
     return b.finish("tree:bush:far");
 }
 
+std::shared_ptr<Mesh> make(const std::string& name, bool distant) {
+    if (name == "tree:pine") return distant ? pineFar() : pine();
+    if (name == "tree:spruce") return distant ? spruceFar() : spruce();
+    if (name == "tree:birch") return distant ? birchFar() : birch();
+    if (name == "tree:bush") return distant ? bushFar() : bush();
+    if (distant) return nullptr;
+    if (name == "tree:stump") return stump();
+    if (name == "rock:boulder") return boulder();
+    return nullptr;
+}
+
+struct Registrar {
+    Registrar() {
+        for (const char* prefix : {"tree:", "rock:"})
+            Mesh::RegisterLoader(prefix, [](const std::string& name) { return BuiltinModel(name); });
+    }
+} const kRegistrar;
+
 }  // namespace
 
-std::shared_ptr<Mesh> TreeModel(const std::string& name, bool distant) {
+std::shared_ptr<Mesh> BuiltinModel(const std::string& name, bool distant) {
     static std::map<std::string, std::shared_ptr<Mesh>> made;
     std::string key = distant ? name + ":far" : name;
     if (auto it = made.find(key); it != made.end()) return it->second;
-    std::shared_ptr<Mesh> m;
-    if (name == "tree:pine") m = distant ? pineFar() : pine();
-    else if (name == "tree:spruce") m = distant ? spruceFar() : spruce();
-    else if (name == "tree:birch") m = distant ? birchFar() : birch();
-    else if (name == "tree:bush") m = distant ? bushFar() : bush();
-    else return nullptr;
-    made[key] = m;
+    std::shared_ptr<Mesh> m = make(name, distant);
+    if (m) made[key] = m;
     return m;
-}
-
-std::shared_ptr<Mesh> LoadModel(const std::string& name) {
-    if (auto t = TreeModel(name)) return t;
-    return Mesh::Load(name);
 }
 
 }  // namespace th

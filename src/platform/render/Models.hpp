@@ -6,14 +6,12 @@
 
 namespace th {
 
-// Built-in low-poly trees, in metres, standing on the origin, coloured by
-// their vertex colours and flat shaded: "tree:pine", "tree:spruce",
-// "tree:birch", "tree:bush". Terrain tree prototypes can name them instead of
-// a model file. `distant` gives the same tree in a fifth of the triangles,
-// for trees far away and for their shadows.
-std::shared_ptr<Mesh> TreeModel(const std::string& name, bool distant = false);
-
-// A model by name: a built-in tree, else Mesh::Load (primitives and mesh files).
-std::shared_ptr<Mesh> LoadModel(const std::string& name);
+// Built-in low-poly models, in metres, standing on the origin, coloured by
+// their vertex colours and flat shaded: the trees "tree:pine", "tree:spruce",
+// "tree:birch", "tree:bush", a cut "tree:stump" and a "rock:boulder". Mesh::Load
+// knows them by these names, so scene files and terrain tree prototypes can
+// use them like model files. `distant` gives a tree in a fifth of the
+// triangles, for trees far away and for their shadows (null for the others).
+std::shared_ptr<Mesh> BuiltinModel(const std::string& name, bool distant = false);
 
 }  // namespace th

@@ -8,6 +8,7 @@ namespace {
 struct State {
     int w = 0, h = 0;
     bool full = false;
+    float dpi = 96;
 };
 State& st() {
     static State s;
@@ -30,6 +31,9 @@ void Screen::SetSize(int w, int h) {
 }
 bool Screen::fullScreen() { return st().full; }
 void Screen::SetFullScreen(bool on) { st().full = on; }
-float Screen::dpi() { return 96.0f; }
+float Screen::dpi() { return st().dpi; }
+void Screen::SetDpi(float d) {
+    if (d > 0) st().dpi = d;
+}
 
 }  // namespace th

@@ -10,7 +10,8 @@ struct Screen {
     static void SetSize(int width, int height);
     static bool fullScreen();
     static void SetFullScreen(bool on);  // the window follows when there is one
-    static float dpi();
+    static float dpi();  // of the display the window is on; 96 offscreen and headless
+    static void SetDpi(float dpi);
 };
 
 }  // namespace th

@@ -227,7 +227,20 @@ std::shared_ptr<Mesh> Quad() {
 
 }  // namespace Primitives
 
+namespace {
+std::map<std::string, std::function<std::shared_ptr<Mesh>(const std::string&)>>& loaders() {
+    static std::map<std::string, std::function<std::shared_ptr<Mesh>(const std::string&)>> l;
+    return l;
+}
+}  // namespace
+
+void Mesh::RegisterLoader(const std::string& prefix, std::function<std::shared_ptr<Mesh>(const std::string&)> loader) {
+    loaders()[prefix] = std::move(loader);
+}
+
 std::shared_ptr<Mesh> Mesh::Load(const std::string& path) {
+    for (auto& [prefix, loader] : loaders())
+        if (path.compare(0, prefix.size(), prefix) == 0) return loader(path);
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<Mesh>> cache;
     std::lock_guard<std::mutex> lock(mutex);

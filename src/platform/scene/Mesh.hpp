@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // assets/meshes/NAME.json ({"vertices": [[x,y,z]...], "triangles": [...], ...}) or a
     // built-in primitive: "primitive:box", ":cylinder", ":capsule", ":sphere", ":plane", ":cone", ":quad".
     static std::shared_ptr<Mesh> Load(const std::string& path);
+    // Meshes made by code elsewhere, e.g. the renderer's "tree:pine": a path
+    // starting with `prefix` is asked of `loader` (null when it has no such mesh).
+    static void RegisterLoader(const std::string& prefix, std::function<std::shared_ptr<Mesh>(const std::string&)> loader);
 
 private:
     uint64_t version_ = 1;

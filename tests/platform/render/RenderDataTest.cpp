@@ -385,6 +385,21 @@ TEST(TextMesh, AnchorPlacesTheBlockAndTheTextFacesWhereItsTransformFaces) {
     EXPECT_FALSE(text->Build(font, v)) << "nothing drawable";
 }
 
+TEST(BuiltinModels, LoadByNameWithLighterDistantTrees) {
+    for (const char* name : {"tree:pine", "tree:spruce", "tree:birch", "tree:bush"}) {
+        auto near = Mesh::Load(name), far = BuiltinModel(name, true);
+        ASSERT_TRUE(near && far) << name;
+        EXPECT_EQ(near, BuiltinModel(name)) << "one shared copy";
+        EXPECT_LE(far->triangles.size() * 2, near->triangles.size()) << name << ": at most half the triangles";
+        EXPECT_NEAR(far->bounds().max().y, near->bounds().max().y, near->bounds().max().y * 0.2f) << name << " keeps its height";
+        EXPECT_EQ(near->colors.size(), near->vertexCount()) << name << " is coloured";
+    }
+    EXPECT_TRUE(Mesh::Load("tree:stump"));
+    EXPECT_TRUE(Mesh::Load("rock:boulder"));
+    EXPECT_FALSE(Mesh::Load("tree:oak"));
+    EXPECT_FALSE(BuiltinModel("rock:boulder", true)) << "only trees have a distant model";
+}
+
 TEST(Headless, RenderComponentsArePureDataWithoutAGpu) {
     TestWorld w;
     ASSERT_EQ(detail::renderBackend(), nullptr);

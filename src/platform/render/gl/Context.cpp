@@ -165,6 +165,8 @@ std::unique_ptr<Context> CreateWindowContext(const ContextOptions& o, std::strin
     ctx->DrawableSize(dw, dh);
     Screen::SetSize(dw, dh);
     Screen::SetFullScreen(o.fullscreen);
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(w), &dpi, nullptr, nullptr) == 0) Screen::SetDpi(dpi);
     window::SetExists(true);
     return ctx;
 }

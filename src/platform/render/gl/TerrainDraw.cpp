@@ -6,7 +6,7 @@
 #include "platform/app/Log.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/Renderer.hpp"
-#include "platform/render/TreeModels.hpp"
+#include "platform/render/Models.hpp"
 #include "platform/scene/GameObject.hpp"
 
 namespace th::gl {
@@ -140,12 +140,12 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
     FreePrototypes(c);
     for (auto& p : d.treePrototypes) {
         Prototype proto;
-        proto.near.mesh = LoadModel(p.prefab);
-        proto.far.mesh = TreeModel(p.prefab, true);
+        proto.near.mesh = Mesh::Load(p.prefab);
+        proto.far.mesh = BuiltinModel(p.prefab, true);
         if (!proto.near.mesh) {
             Debug::LogWarning(Str("Terrain tree prototype \"", p.prefab, "\" is not a known model; drawn as tree:pine"));
-            proto.near.mesh = TreeModel("tree:pine");
-            proto.far.mesh = TreeModel("tree:pine", true);
+            proto.near.mesh = BuiltinModel("tree:pine");
+            proto.far.mesh = BuiltinModel("tree:pine", true);
         }
         if (!proto.far.mesh) proto.far.mesh = proto.near.mesh;
         c.prototypes.push_back(std::move(proto));
