@@ -14,7 +14,7 @@ MapDesign ForestMapDesign() {
         {"far_yard", {100, 455}, {70, 50}, false, 0},
     };
 
-    d.lake = {{-262, -20}, 82, 16, 6};
+    d.lake = {{-262, -20}, 80, {-195, -88}, 42, 16, 6};
 
     d.hills = {
         {{-120, -255}, 75, 22}, {{110, -250}, 80, 24}, {{232, -110}, 55, 17}, {{-110, 0}, 65, 18},
@@ -32,8 +32,8 @@ MapDesign ForestMapDesign() {
         {"base_north", RoadKind::Dirt, 6, 8.5f,
          {{-20, -392}, {-22, -366}, {-28, -300}, {-14, -210}, {0, -120}, {-12, -30}, {0, 50}}, "base_lane", ""},
         {"pass_road", RoadKind::Dirt, 6, 13,
-         {{0, 50}, {14, 120}, {40, 185}, {75, 235}, {108, 268}, {96, 296}, {58, 302}, {28, 318}, {36, 340},
-          {46, 355}, {70, 395}, {96, 440}},
+         {{0, 50}, {14, 120}, {40, 185}, {75, 235}, {108, 268}, {96, 296}, {62, 303}, {38, 316}, {32, 336},
+          {46, 356}, {70, 395}, {96, 440}},
          "base_north", ""},
         {"south_road", RoadKind::Dirt, 5, 8.5f,
          {{-78, -392}, {-130, -386}, {-190, -352}, {-250, -322}, {-310, -292}, {-370, -250}, {-418, -200},
@@ -48,12 +48,14 @@ MapDesign ForestMapDesign() {
         {"east_road", RoadKind::Dirt, 5.5f, 8.5f,
          {{322, -70}, {335, -22}, {350, 12}, {366, 60}, {356, 130}, {312, 180}, {240, 202}, {160, 216}, {77, 236}},
          "highway", "pass_road"},
+        // A track out to the quarry's rim, and no further.
+        {"quarry_track", RoadKind::Dirt, 4.5f, 8.5f, {{30, 168}, {48, 160}, {61, 152}}, "pass_road", ""},
         {"birch_lane", RoadKind::Dirt, 4.5f, 8.5f,
          {{-3, -150}, {50, -152}, {110, -122}, {160, -82}, {186, -30}}, "base_north", ""},
     };
 
     d.pits = {
-        {"quarry", {92, 150}, {92, 150}, 16, 13, 9},
+        {"quarry", {92, 150}, 16, 13, 9},
     };
 
     d.forests = {
@@ -61,8 +63,14 @@ MapDesign ForestMapDesign() {
         {"east_forest", {330, 245}, 120, "east_road", {345, 150}},
         {"west_forest", {-440, -90}, 100, "south_road", {-432, -165}},
         {"south_forest", {-235, -430}, 95, "south_road", {-225, -338}},
-        {"ridge_forest", {140, 300}, 80, "pass_road", {50, 200}},
+        {"ridge_forest", {135, 272}, 75, "east_road", {125, 224}},
         {"birch_grove", {175, -45}, 75, "birch_lane", {150, -92}},
+    };
+
+    d.woods = {
+        {{400, -290}, 120}, {{-410, -430}, 110}, {{460, 70}, 80},   {{150, -440}, 90},
+        {{-60, 300}, 90},   {{-330, 230}, 90},   {{250, 400}, 110}, {{-250, 420}, 120},
+        {{130, -190}, 60},  {{-120, -220}, 60},
     };
 
     d.spots = {
@@ -88,13 +96,14 @@ MapDesign ForestMapDesign() {
         {"east_road_west", {200, 208}, "east_road"},
         {"north_forest_fork", {-40, 168}, "north_forest_road"},
         {"north_forest_end", {-268, 215}, "north_forest_road"},
-        {"quarry_rim", {70, 150}, "pass_road"},
+        {"quarry_rim", {61, 152}, "quarry_track"},
     };
     d.resetSpots = {"central_road_midway", "highway_midway", "sawmill_gate", "crossroads", "lake_north_shore",
                     "lake_west_shore", "south_trail_midway", "pass_foot", "pass_top", "far_yard_gate",
                     "east_road_bend", "east_road_west", "north_forest_end", "birch_lane_end"};
     d.giverSpots = {"sawmill_gate", "crossroads", "lake_north_shore", "pass_foot", "far_yard_gate",
                     "east_road_bend", "north_forest_fork", "south_trail_midway"};
+    d.mudSpots = {{-4, -82}, {-165, -366}, {-100, 198}, {110, -122}, {280, 192}, {6, 100}, {-368, -110}};
     return d;
 }
 

@@ -29,9 +29,12 @@ struct RoadDef {
     std::string startOn, endOn;   // road whose centreline the first / last point is snapped to
 };
 
+// The lake: a round basin with a bay running off it.
 struct LakeDef {
     Vector2 centre;
     float radius = 80;
+    Vector2 bay;
+    float bayRadius = 40;
     float waterLevel = 16;
     float depth = 6;  // below the water at the centre
 };
@@ -43,10 +46,10 @@ struct HillDef {
     float height = 12;
 };
 
-// A steep-sided pit (a gravel quarry) or trench (a ravine): the cliff edges.
+// A steep-sided pit (a gravel quarry): its rim is a cliff edge.
 struct PitDef {
     std::string name;
-    Vector2 a, b;       // a pit when a == b, else a trench from a to b
+    Vector2 centre;
     float radius = 20;  // of the floor
     float depth = 14;
     float wall = 10;    // horizontal run of the wall
@@ -58,6 +61,12 @@ struct ForestDef {
     float radius = 100;
     std::string road;   // the road the harvestable stand lines, on the side facing `centre`
     Vector2 standNear;  // the stand is on the stretch of `road` nearest this point
+};
+
+// Scenery forest with nothing to fell.
+struct WoodDef {
+    Vector2 centre;
+    float radius = 100;
 };
 
 // A named spot on a road (snapped to the nearest road centreline).
@@ -84,9 +93,11 @@ struct MapDesign {
     LakeDef lake;
     std::vector<PitDef> pits;
     std::vector<ForestDef> forests;
+    std::vector<WoodDef> woods;
     std::vector<SpotDef> spots;  // named road spots: starts, givers, resets, checkpoints
     std::vector<std::string> resetSpots;  // reset points after the two at the base stations
     std::vector<std::string> giverSpots;  // task givers out on the roads
+    std::vector<Vector2> mudSpots;        // valley bottoms where a dirt road turns to mud
 };
 
 // The one map of the game.

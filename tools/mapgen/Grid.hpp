@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Portable.hpp"
 #include "platform/math/Vector.hpp"
 
 namespace th::mapgen {
@@ -38,7 +39,7 @@ struct Grid {
         float e = step();
         float dx = (Sample(x + e, z) - Sample(x - e, z)) / (2 * e);
         float dz = (Sample(x, z + e) - Sample(x, z - e)) / (2 * e);
-        return std::atan(std::sqrt(dx * dx + dz * dz)) * 57.2957795f;
+        return portable::Deg(portable::Atan(std::sqrt(dx * dx + dz * dz)));
     }
 };
 

@@ -1,24 +1,23 @@
 #include "Landform.hpp"
+#include "Portable.hpp"
 
 #include <cmath>
 
-#include "Noise.hpp"
 #include "platform/math/Mathf.hpp"
 
 namespace th::mapgen {
 
 namespace {
 
-float Bell(float t) { return std::exp(-t * t); }
-
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
-    Vector2 ab = b - a;
-    float len2 = ab.sqrMagnitude();
-    float t = len2 > 0 ? std::clamp(Vector2::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return (p - (a + ab * t)).magnitude();
+// A smooth bump like exp(-t * t), but exact on every machine and zero past t = 3.
+float Bell(float t) {
+    float u = 1 - t * t / 9;
+    if (u <= 0) return 0;
+    float u2 = u * u, u4 = u2 * u2;
+    return u4 * u4 * u;
 }
 
-float RidgeCentreZ(const MapDesign& d, float x) { return d.ridgeZ + d.ridgeWave * std::sin(x / 170.0f); }
+float RidgeCentreZ(const MapDesign& d, float x) { return d.ridgeZ + d.ridgeWave * static_cast<float>(portable::Sin(x / 170.0f)); }
 
 float NaturalHeight(const MapDesign& d, const Noise& n, Vector2 p) {
     float x = p.x, z = p.y;
@@ -28,7 +27,7 @@ float NaturalHeight(const MapDesign& d, const Noise& n, Vector2 p) {
     h += 0.7f * n.Fbm(x - 300, z + 700, 26, 2);
     for (const HillDef& hill : d.hills) {
         float t = (p - hill.centre).magnitude() / hill.radius;
-        if (t < 1.6f) h += hill.height * Bell(t * 1.4f) * (0.8f + 0.4f * n.Ridged(x, z, 90, 2));
+        h += hill.height * Bell(t * 1.4f) * (0.85f + 0.3f * n.Fbm(x + 50, z - 80, 90, 2));
     }
 
     // The ridge, rough along its crest, with the plateau behind it.
@@ -49,29 +48,16 @@ float NaturalHeight(const MapDesign& d, const Noise& n, Vector2 p) {
     return h;
 }
 
-float ApplyLake(const MapDesign& d, const Noise& n, Vector2 p, float h) {
+float ApplyLake(const MapDesign& d, const LakeShape& shape, Vector2 p, float h) {
     const LakeDef& l = d.lake;
-    float r = l.radius * (1.0f + 0.14f * n.Fbm(p.x, p.y, 70, 2));
-    float dist = (p - l.centre).magnitude();
-    if (dist < r) {
-        float t = dist / r;
-        return l.waterLevel - 0.4f - l.depth * (1 - t * t);
-    }
+    auto [outside, inside] = shape.Measure(p);
+    if (outside < 0) return l.waterLevel - 0.4f - l.depth * (1 - (1 - inside) * (1 - inside));
     // Shores rise gently out of the water and meet the land 110 m out.
     const float band = 110;
-    if (dist - r >= band) return h;
-    float shore = l.waterLevel + 0.6f + (dist - r) * 0.05f;
-    float t = Mathf::SmoothStep(0, 1, (dist - r) / band);
+    if (outside >= band) return h;
+    float shore = l.waterLevel + 0.6f + outside * 0.05f;
+    float t = Mathf::SmoothStep(0, 1, outside / band);
     return std::max(Mathf::LerpUnclamped(shore, h, t), l.waterLevel + 0.6f);
-}
-
-float ApplyPit(const PitDef& pit, Vector2 p, float h) {
-    float sd = SegmentDistance(p, pit.a, pit.b) - pit.radius;
-    if (sd >= pit.wall) return h;
-    float floor = h - pit.depth;
-    if (sd <= 0) return floor;
-    float t = sd / pit.wall;
-    return std::min(h, floor + pit.depth * std::sqrt(t));  // steep near the floor, a sharp rim above
 }
 
 }  // namespace
@@ -86,14 +72,49 @@ float YardDistance(const YardDef& y, Vector2 p) {
 Grid BuildLandform(const MapDesign& d, int resolution) {
     Grid g(resolution, -d.mapSize * 0.5f, d.mapSize);
     Noise n(d.seed);
+    LakeShape lake(d);
     for (int j = 0; j < g.res; ++j)
         for (int i = 0; i < g.res; ++i) {
             Vector2 p = g.world(i, j);
-            float h = ApplyLake(d, n, p, NaturalHeight(d, n, p));
-            for (const PitDef& pit : d.pits) h = ApplyPit(pit, p, h);
-            g.at(i, j) = h;
+            g.at(i, j) = ApplyLake(d, lake, p, NaturalHeight(d, n, p));
         }
     return g;
+}
+
+void DigPits(const MapDesign& d, Grid& g) {
+    for (const PitDef& pit : d.pits) {
+        float rim = g.Sample(pit.centre.x, pit.centre.y + pit.radius + pit.wall);
+        for (int j = 0; j < g.res; ++j)
+            for (int i = 0; i < g.res; ++i) {
+                float t = ((g.world(i, j) - pit.centre).magnitude() - pit.radius) / pit.wall;
+                if (t >= 1) continue;
+                // An S-shaped wall: level floor, a steep face, a sharp rim.
+                float wall = Mathf::SmoothStep(0, 1, t);
+                g.at(i, j) = std::min(g.at(i, j), rim - pit.depth * (1 - wall));
+            }
+    }
+}
+
+LakeShape::LakeShape(const MapDesign& d) : lake_(d.lake), noise_(d.seed + 3) {}
+
+std::pair<float, float> LakeShape::Measure(Vector2 p) const {
+    const LakeDef& l = lake_;
+    float wobble = 1.0f + 0.12f * noise_.Fbm(p.x, p.y, 70, 2) + 0.05f * noise_.Fbm(p.x, p.y, 24, 2);
+    float r1 = l.radius * wobble, r2 = l.bayRadius * wobble;
+    float d1 = (p - l.centre).magnitude(), d2 = (p - l.bay).magnitude();
+    float outside = std::min(d1 - r1, d2 - r2);
+    float inside = std::max(1 - d1 / r1, 0.8f * (1 - d2 / r2));  // the bay is shallower
+    return {outside, std::max(0.0f, inside)};
+}
+
+float WaterReach(const MapDesign& d, const Grid& g) {
+    LakeShape lake(d);
+    float reach = 0;
+    for (int j = 0; j < g.res; ++j)
+        for (int i = 0; i < g.res; ++i)
+            if (g.at(i, j) < d.lake.waterLevel && lake.ShoreDistance(g.world(i, j)) < 20)
+                reach = std::max(reach, (g.world(i, j) - d.lake.centre).magnitude());
+    return std::ceil(reach + g.step());
 }
 
 std::vector<float> LevelYards(const MapDesign& d, Grid& g) {

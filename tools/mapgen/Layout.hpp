@@ -50,6 +50,7 @@ struct Forest {
     float radius = 0;
     Place landing;   // on the road beside the stand, facing along it
     std::vector<StandingTree> trees;
+    Box logPile;     // across the road from the stand: where felled logs wait for a crane truck
 };
 
 struct CheckpointChain {

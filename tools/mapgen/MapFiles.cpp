@@ -185,6 +185,7 @@ std::string EncodeLayout(const MapLayout& l, const RoadNetwork& net, const std::
         v.set("centre", V2(f.centre));
         v.set("radius", R(f.radius));
         v.set("landing", PlaceValue(f.landing));
+        v.set("logPile", BoxValue(f.logPile));
         v.set("trees", List(f.trees, [](const StandingTree& t) {
             Value tv = Value::object();
             tv.set("position", V3(t.position));

@@ -18,26 +18,30 @@ namespace {
 constexpr int kHeightResolution = 513, kSplatResolution = 512;
 }
 
-MapOutput BuildForestMap() {
+MapOutput BuildForestMap(const std::vector<MapView>& views) {
     const MapDesign d = ForestMapDesign();
     Grid ground = BuildLandform(d, kHeightResolution);
     std::vector<float> yardLevels = LevelYards(d, ground);
     RoadNetwork net = LayRoads(d, ground, yardLevels);
     CarveRoads(net, ground);
-    std::vector<uint16_t> stored = QuantiseHeights(ground, d.heightRange);
+    DigPits(d, ground);
 
     MapLayout layout;
     layout.terrainPosition = {-d.mapSize * 0.5f, 0, -d.mapSize * 0.5f};
     layout.terrainSize = {d.mapSize, d.heightRange, d.mapSize};
     layout.lakeCentre = d.lake.centre;
-    layout.lakeRadius = d.lake.radius;
     layout.waterLevel = d.lake.waterLevel;
-    layout.mudZones = PlaceMudZones(d, net);
+    std::vector<StandClearing> clearings = PlantStands(d, ground, net, layout);
+    std::vector<uint16_t> stored = QuantiseHeights(ground, d.heightRange);  // the ground is final from here on
+    layout.lakeRadius = WaterReach(d, ground);
+    std::vector<Vector2> keepClear;
+    for (const Forest& f : layout.forests) keepClear.push_back({f.landing.position.x, f.landing.position.z});
+    for (const SpotDef& s : d.spots) keepClear.push_back(s.near);
+    layout.mudZones = PlaceMudZones(d, net, keepClear);
     layout.snowZones = PlaceSnowZones(d, net);
     layout.nodes = BuildWaypoints(net, ground);
     layout.trafficSpawnNodes = TrafficSpawnNodes(layout.nodes);
     PlaceYards(d, ground, yardLevels, layout);
-    std::vector<StandClearing> clearings = PlantStands(d, ground, net, layout);
     PlaceOnRoads(d, ground, net, layout);
     std::vector<SceneryTree> trees = PlantScenery(d, ground, net, layout, clearings);
     Splat splat = PaintSplat(d, ground, net, layout, kSplatResolution);
@@ -50,8 +54,10 @@ MapOutput BuildForestMap() {
         {"terrain/forest.splat", terrain.splat},
         {"terrain/forest.trees", terrain.trees},
         {"map/layout.json", EncodeLayout(layout, net, "terrain/forest.json")},
-        {"map/preview.png", RenderPreview({d, ground, splat, net, layout, trees})},
+        {"map/preview.png", RenderPreview({d, ground, splat, net, layout, trees}, {0, 0}, d.mapSize, 1024)},
     };
+    for (const MapView& v : views)
+        out.views.push_back({v.file, RenderPreview({d, ground, splat, net, layout, trees}, v.centre, v.extent, v.pixels)});
     float roadLength = 0;
     for (const Road& r : net.roads) roadLength += r.length();
     int standing = 0;

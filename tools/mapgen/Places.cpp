@@ -1,7 +1,9 @@
 #include "Places.hpp"
+#include "Portable.hpp"
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "Waypoints.hpp"
 #include "platform/math/Mathf.hpp"
@@ -61,8 +63,8 @@ CheckpointChain Chain(const MapDesign& d, const Grid& g, const RoadNetwork& net,
         bool last = k + 1 == path.size();
         if (run < spacing && !last) continue;
         Vector3 next = l.nodes[path[last ? k : k + 1]].position, prev = l.nodes[path[last ? k - 1 : k]].position;
-        float yaw = std::atan2(next.x - prev.x, next.z - prev.z) * Mathf::Rad2Deg;
-        chain.points.push_back({name + "_" + std::to_string(chain.points.size() + 1), n.position, yaw < 0 ? yaw + 360 : yaw});
+        chain.points.push_back({name + "_" + std::to_string(chain.points.size() + 1), n.position,
+                                portable::Yaw(next.x - prev.x, next.z - prev.z)});
         run = 0;
     }
     return chain;
@@ -179,14 +181,13 @@ void PlaceOnRoads(const MapDesign& d, const Grid& g, const RoadNetwork& net, Map
     for (const ChainDef& c : chains) l.checkpointChains.push_back(Chain(d, g, net, l, c.name, c.via, 70));
 
     // Lose zones: their boxes start below the ground so that only what falls in reaches them.
-    l.loseZones.push_back({"lake_water", {d.lake.centre.x, d.lake.waterLevel - 5, d.lake.centre.y},
-                           {d.lake.radius * 2.3f, 5.4f, d.lake.radius * 2.3f}, 0});
-    for (const PitDef& pit : d.pits) {
-        Vector2 c = (pit.a + pit.b) * 0.5f;
-        float len = (pit.b - pit.a).magnitude() + pit.radius * 2;
-        float yaw = len > pit.radius * 2 ? std::atan2(pit.b.x - pit.a.x, pit.b.y - pit.a.y) * Mathf::Rad2Deg : 0;
-        l.loseZones.push_back({pit.name + "_pit", Ground(g, c.x, c.y) - Vector3(0, 1, 0), {pit.radius * 2, 4, len}, yaw});
-    }
+    // The water's: from below the lake bed to just over the surface, so the shore stays clear of them.
+    const LakeDef& lake = d.lake;
+    for (auto [name, c, r] : {std::tuple{"lake_water", lake.centre, lake.radius}, std::tuple{"lake_bay_water", lake.bay, lake.bayRadius}})
+        l.loseZones.push_back({name, {c.x, lake.waterLevel - lake.depth - 2, c.y}, {r * 2.2f, lake.depth + 2.4f, r * 2.2f}, 0});
+    for (const PitDef& pit : d.pits)
+        l.loseZones.push_back({pit.name + "_pit", Ground(g, pit.centre.x, pit.centre.y) - Vector3(0, 1, 0),
+                               {pit.radius * 2, 4, pit.radius * 2}, 0});
     AddDrops(g, net, l);
 }
 

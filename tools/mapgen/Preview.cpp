@@ -1,4 +1,5 @@
 #include "Preview.hpp"
+#include "Portable.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 
+#include "Landform.hpp"
 #include "SurfaceZones.hpp"
 #include "platform/math/Mathf.hpp"
 
@@ -23,13 +25,15 @@ Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 
 class Image {
 public:
-    Image(int size, float mapSize) : n_(size), scale_(size / mapSize), half_(mapSize * 0.5f), px_(size * size * 3) {}
+    Image(int size, Vector2 centre, float extent)
+        : n_(size), scale_(size / extent), left_(centre.x - extent * 0.5f), top_(centre.y + extent * 0.5f), px_(size * size * 3) {}
 
     int size() const { return n_; }
+    float scale() const { return scale_; }
     // Map-plane point to pixel, north (+z) up.
-    int PX(float x) const { return static_cast<int>(std::floor((x + half_) * scale_)); }
-    int PY(float z) const { return static_cast<int>(std::floor((half_ - z) * scale_)); }
-    Vector2 World(int px, int py) const { return {(px + 0.5f) / scale_ - half_, half_ - (py + 0.5f) / scale_}; }
+    int PX(float x) const { return static_cast<int>(std::floor((x - left_) * scale_)); }
+    int PY(float z) const { return static_cast<int>(std::floor((top_ - z) * scale_)); }
+    Vector2 World(int px, int py) const { return {left_ + (px + 0.5f) / scale_, top_ - (py + 0.5f) / scale_}; }
 
     void Set(int x, int y, Rgb c, float a = 1) {
         if (x < 0 || y < 0 || x >= n_ || y >= n_) return;
@@ -48,7 +52,7 @@ public:
         int steps = std::max(24, static_cast<int>(radiusM * 8));
         for (int i = 0; i < steps; ++i) {
             float t = 2 * Mathf::PI * i / steps;
-            Set(PX(x + std::cos(t) * radiusM), PY(z + std::sin(t) * radiusM), c);
+            Set(PX(x + static_cast<float>(portable::Cos(t)) * radiusM), PY(z + static_cast<float>(portable::Sin(t)) * radiusM), c);
         }
     }
     void Line(Vector2 a, Vector2 b, Rgb c, float alpha = 1) {
@@ -59,8 +63,8 @@ public:
         }
     }
     void Outline(const Box& b, Rgb c) {
-        float yaw = b.yaw * Mathf::Deg2Rad;
-        Vector2 along(std::sin(yaw), std::cos(yaw)), across(std::cos(yaw), -std::sin(yaw)), o(b.centre.x, b.centre.z);
+        float sn = static_cast<float>(portable::Sin(portable::Rad(b.yaw))), cs = static_cast<float>(portable::Cos(portable::Rad(b.yaw)));
+        Vector2 along(sn, cs), across(cs, -sn), o(b.centre.x, b.centre.z);
         Vector2 ax = across * (b.size.x * 0.5f), az = along * (b.size.z * 0.5f);
         Vector2 q[4] = {o - ax - az, o + ax - az, o + ax + az, o - ax + az};
         for (int k = 0; k < 4; ++k) Line(q[k], q[(k + 1) % 4], c);
@@ -97,7 +101,7 @@ public:
 
 private:
     int n_;
-    float scale_, half_;
+    float scale_, left_, top_;
     std::vector<uint8_t> px_;
 };
 
@@ -107,30 +111,36 @@ const Rgb kTreeColours[kTreePrototypeCount] = {{0.12f, 0.3f, 0.13f}, {0.06f, 0.2
 void PaintGround(Image& img, const MapData& m) {
     const Grid& h = m.heights;
     const Splat& sp = m.splat;
+    LakeShape lake(m.design);
     for (int py = 0; py < img.size(); ++py)
         for (int px = 0; px < img.size(); ++px) {
             Vector2 p = img.World(px, py);
-            int si = std::clamp(static_cast<int>(std::lround((p.x - sp.origin) / sp.size * (sp.res - 1))), 0, sp.res - 1);
-            int sj = std::clamp(static_cast<int>(std::lround((p.y - sp.origin) / sp.size * (sp.res - 1))), 0, sp.res - 1);
-            const uint8_t* w = sp.at(si, sj);
+            // Bilinear between splat samples, as the terrain shader blends them.
+            float fx = std::clamp((p.x - sp.origin) / sp.size * (sp.res - 1), 0.0f, sp.res - 1.001f);
+            float fz = std::clamp((p.y - sp.origin) / sp.size * (sp.res - 1), 0.0f, sp.res - 1.001f);
+            int si = static_cast<int>(fx), sj = static_cast<int>(fz);
+            float tx = fx - si, tz = fz - sj;
             Rgb c{0, 0, 0};
-            for (int k = 0; k < kLayers; ++k) c = {c.r + kLayerColours[k].r * w[k] / 255.0f, c.g + kLayerColours[k].g * w[k] / 255.0f,
-                                                   c.b + kLayerColours[k].b * w[k] / 255.0f};
+            for (int k = 0; k < kLayers; ++k) {
+                float w = ((sp.at(si, sj)[k] * (1 - tx) + sp.at(si + 1, sj)[k] * tx) * (1 - tz) +
+                           (sp.at(si, sj + 1)[k] * (1 - tx) + sp.at(si + 1, sj + 1)[k] * tx) * tz) / 255.0f;
+                c = {c.r + kLayerColours[k].r * w, c.g + kLayerColours[k].g * w, c.b + kLayerColours[k].b * w};
+            }
             float y = h.Sample(p.x, p.y);
             // Light from the north-west, and a little brighter higher up.
-            float e = 1.5f;
+            float e = std::max(1.0f, 1.5f / img.scale());
             float dx = (h.Sample(p.x + e, p.y) - h.Sample(p.x - e, p.y)) / (2 * e);
             float dz = (h.Sample(p.x, p.y + e) - h.Sample(p.x, p.y - e)) / (2 * e);
             Vector3 n = Vector3(-dx, 1, -dz).normalized();
             float light = 0.4f + 0.85f * std::max(0.0f, Vector3::Dot(n, Vector3(-0.5f, 0.75f, 0.45f).normalized()));
             light *= 0.85f + 0.3f * (y / m.design.heightRange);
             c = {c.r * light, c.g * light, c.b * light};
-            if (y < m.design.lake.waterLevel && (p - m.design.lake.centre).magnitude() < m.design.lake.radius * 1.5f) {
+            if (y < m.design.lake.waterLevel && lake.ShoreDistance(p) < 20) {
                 float depth = Mathf::Clamp01((m.design.lake.waterLevel - y) / m.design.lake.depth);
                 c = Mix({0.25f, 0.5f, 0.62f}, {0.08f, 0.2f, 0.38f}, depth);
             }
             // Contours every 10 m.
-            float e2 = 1.0f;
+            float e2 = 1.0f / img.scale();
             if (std::floor(y / 10) != std::floor(h.Sample(p.x + e2, p.y) / 10) || std::floor(y / 10) != std::floor(h.Sample(p.x, p.y + e2) / 10))
                 c = {c.r * 0.82f, c.g * 0.82f, c.b * 0.82f};
             img.Set(px, py, c);
@@ -141,23 +151,25 @@ void PaintLayout(Image& img, const MapData& m) {
     const MapLayout& l = m.layout;
     const Rgb white{1, 1, 1}, red{0.9f, 0.15f, 0.1f}, yellow{1, 0.85f, 0.2f}, cyan{0.3f, 0.9f, 1}, magenta{1, 0.35f, 0.9f},
         orange{1, 0.55f, 0.1f}, snow{0.95f, 0.97f, 1};
-    for (const SceneryTree& t : m.trees) img.Dot(t.p.x, t.p.y, t.prototype == kBush ? 0 : 1, kTreeColours[t.prototype], 0.85f);
+    // Crowns at their size: a pine is about five metres across, a bush two.
+    for (const SceneryTree& t : m.trees) {
+        float crown = (t.prototype == kBush ? 1.0f : t.prototype == kBirch ? 2.0f : 2.4f) * t.widthScale;
+        img.Dot(t.p.x, t.p.y, std::max(0, static_cast<int>(crown * img.scale())), kTreeColours[t.prototype], 0.8f);
+    }
     for (const Box& z : l.snowZones) {
-        for (int py = img.PY(z.centre.z + 40); py <= img.PY(z.centre.z - 40); ++py)
-            for (int px = img.PX(z.centre.x - 40); px <= img.PX(z.centre.x + 40); ++px) {
-                Vector2 p = img.World(px, py);
-                Box grown = z;
-                if (FootprintDepth(grown, p) >= 0) img.Set(px, py, snow, 0.75f);
-            }
+            for (int py = img.PY(z.centre.z + 40); py <= img.PY(z.centre.z - 40); ++py)
+            for (int px = img.PX(z.centre.x - 40); px <= img.PX(z.centre.x + 40); ++px)
+                if (FootprintDepth(z, img.World(px, py)) >= 0) img.Set(px, py, snow, 0.75f);
     }
     for (const Box& z : l.mudZones) img.Outline(z, {0.25f, 0.15f, 0.05f});
     for (const WaypointNode& n : l.nodes) img.Dot(n.position.x, n.position.z, 0, yellow);
     for (const Box& b : l.buildings) img.Outline(b, white);
     img.Outline(l.fuelStation, yellow);
     img.Outline(l.repairStation, cyan);
-    for (const Place& p : l.parking) img.Dot(p.position.x, p.position.z, 1, white);
+    for (const Place& p : l.parking) img.Outline({p.name, p.position, {3, 3, 9}, p.yaw}, white);
+    for (const Forest& f : l.forests) img.Outline(f.logPile, orange);
     for (const Forest& f : l.forests)
-        for (const StandingTree& t : f.trees) img.Dot(t.position.x, t.position.z, 2, orange);
+        for (const StandingTree& t : f.trees) img.Dot(t.position.x, t.position.z, std::max(2, static_cast<int>(img.scale())), orange);
     for (const CheckpointChain& c : l.checkpointChains)
         for (const Place& p : c.points) img.Dot(p.position.x, p.position.z, 1, {0.7f, 0.9f, 1});
     for (const GoalZone& g : l.goalZones) img.Ring(g.position.x, g.position.z, g.radius, {0.3f, 1, 0.4f});
@@ -179,8 +191,8 @@ void PaintLayout(Image& img, const MapData& m) {
 
 }  // namespace
 
-std::string RenderPreview(const MapData& m) {
-    Image img(1024, m.design.mapSize);
+std::string RenderPreview(const MapData& m, Vector2 centre, float extent, int pixels) {
+    Image img(pixels, centre, extent);
     PaintGround(img, m);
     PaintLayout(img, m);
     return img.Png();

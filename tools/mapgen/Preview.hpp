@@ -20,9 +20,9 @@ struct MapData {
     const std::vector<SceneryTree>& trees;
 };
 
-// A top-down picture of the map, north up, one pixel a metre, as PNG bytes:
-// the ground by its splat colours shaded by height, water, trees as dots,
-// the nodes, and every place marked and the main ones labelled.
-std::string RenderPreview(const MapData& map);
+// A top-down picture of a square of the map, north up, as PNG bytes: the
+// ground by its splat colours shaded by height, water, tree crowns, the
+// nodes, and every place marked and the main ones labelled.
+std::string RenderPreview(const MapData& map, Vector2 centre, float extent, int pixels);
 
 }  // namespace th::mapgen

@@ -1,10 +1,12 @@
 #include "Roads.hpp"
+#include "Portable.hpp"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "Landform.hpp"
+#include "SurfaceZones.hpp"
 #include "platform/math/Mathf.hpp"
 
 namespace th::mapgen {
@@ -96,7 +98,7 @@ void Profile(const MapDesign& d, const Grid& ground, const std::vector<float>& y
              Road& r) {
     size_t n = r.p.size();
     float ds = r.s.size() > 1 ? r.s[1] - r.s[0] : kSampleSpacing;
-    float g = std::tan(r.maxGradeDeg * Mathf::Deg2Rad) * ds;
+    float g = static_cast<float>(portable::Tan(portable::Rad(r.maxGradeDeg))) * ds;
     std::vector<float> raw(n);
     for (size_t i = 0; i < n; ++i) raw[i] = ground.Sample(r.p[i].x, r.p[i].y);
 
@@ -109,9 +111,10 @@ void Profile(const MapDesign& d, const Grid& ground, const std::vector<float>& y
     // Near the lake the road keeps its wheels dry; the floor fades gently with distance so the grade holds.
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> pin(n, std::numeric_limits<float>::quiet_NaN());
+    LakeShape lake(d);
     for (size_t i = 0; i < n; ++i) {
-        float fromShore = (r.p[i] - d.lake.centre).magnitude() - d.lake.radius * 1.2f;
-        prof[i] = std::max(prof[i], d.lake.waterLevel + 1.5f - std::max(0.0f, fromShore - 40) * 0.05f);
+        float fromShore = lake.ShoreDistance(r.p[i]);
+        prof[i] = std::max(prof[i], d.lake.waterLevel + 1.5f - std::max(0.0f, fromShore - 60) * 0.05f);
         for (size_t y = 0; y < d.yards.size(); ++y)
             if (YardDistance(d.yards[y], r.p[i]) <= 0) pin[i] = yardLevels[y];
         for (int other : {r.startRoad, r.endRoad}) {
@@ -168,8 +171,7 @@ Vector2 Road::DirectionAt(float at) const {
 
 float Road::YawAt(float at) const {
     Vector2 dir = DirectionAt(at);
-    float yaw = std::atan2(dir.x, dir.y) * Mathf::Rad2Deg;
-    return yaw < 0 ? yaw + 360 : yaw;
+    return portable::Yaw(dir.x, dir.y);
 }
 
 int RoadNetwork::Find(const std::string& name) const {
@@ -255,6 +257,21 @@ void CarveRoads(const RoadNetwork& net, Grid& ground) {
             float w = beyond <= 0 ? 1.0f : 1.0f - Mathf::SmoothStep(0, 1, beyond / hit.shoulder);
             if (w <= 0) continue;
             ground.at(i, j) = Mathf::LerpUnclamped(ground.at(i, j), hit.height, w);
+        }
+}
+
+void LevelRoadsidePad(const RoadNetwork& net, Grid& g, const Box& pad, float margin, float blend) {
+    float reach = std::max(pad.size.x, pad.size.z) * 0.5f + margin + blend;
+    int i0 = std::max(0, static_cast<int>((pad.centre.x - reach - g.origin) / g.step()));
+    int j0 = std::max(0, static_cast<int>((pad.centre.z - reach - g.origin) / g.step()));
+    int i1 = std::min(g.res - 1, static_cast<int>((pad.centre.x + reach - g.origin) / g.step()) + 1);
+    int j1 = std::min(g.res - 1, static_cast<int>((pad.centre.z + reach - g.origin) / g.step()) + 1);
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            Vector2 q = g.world(i, j);
+            float t = Mathf::SmoothStep(0, 1, (-FootprintDepth(pad, q) - margin) / blend);
+            RoadHit hit = net.Nearest(q, reach);
+            if (t < 1 && hit.road >= 0) g.at(i, j) = Mathf::LerpUnclamped(hit.height, g.at(i, j), t);
         }
 }
 

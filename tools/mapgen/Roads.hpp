@@ -4,6 +4,7 @@
 
 #include "Design.hpp"
 #include "Grid.hpp"
+#include "Layout.hpp"
 
 namespace th::mapgen {
 
@@ -61,6 +62,11 @@ RoadNetwork LayRoads(const MapDesign& d, const Grid& ground, const std::vector<f
 // Cuts and fills the ground so that every road is flat across its width
 // with smooth shoulders.
 void CarveRoads(const RoadNetwork& net, Grid& ground);
+
+// Widens the level verge of the nearest road over a box's footprint (grown
+// by `margin`), blending into the ground around over `blend` metres: a pad
+// at the road's own height, whatever the road does.
+void LevelRoadsidePad(const RoadNetwork& net, Grid& ground, const Box& pad, float margin, float blend);
 
 // Half the width plus the verge that is levelled with the road.
 inline float FlatHalfWidth(const Road& r) { return r.width * 0.5f + 1.0f; }

@@ -41,6 +41,7 @@ Splat PaintSplat(const MapDesign& d, const Grid& heights, const RoadNetwork& net
     sp.size = d.mapSize;
     sp.w.resize(static_cast<size_t>(res) * res * kLayers);
     Noise noise(d.seed + 7);
+    LakeShape lake(d);
     for (int j = 0; j < res; ++j)
         for (int i = 0; i < res; ++i) {
             Vector2 p = sp.world(i, j);
@@ -52,8 +53,7 @@ Splat PaintSplat(const MapDesign& d, const Grid& heights, const RoadNetwork& net
             w.Over(kDirt, Mathf::SmoothStep(0, 1, (patches - 0.15f) / 0.35f) * (0.45f + 0.35f * high));
             // Wet ground down by the water.
             float shore = h - d.lake.waterLevel;
-            if ((p - d.lake.centre).magnitude() < d.lake.radius * 1.6f)
-                w.Over(kMud, 1 - Mathf::SmoothStep(0, 1, (shore - 0.3f) / 1.6f));
+            if (lake.ShoreDistance(p) < 50) w.Over(kMud, 1 - Mathf::SmoothStep(0, 1, (shore - 0.3f) / 1.6f));
 
             RoadHit hit = net.Nearest(p, 30);
             if (hit.road >= 0) {
@@ -68,7 +68,8 @@ Splat PaintSplat(const MapDesign& d, const Grid& heights, const RoadNetwork& net
                 if (sd < 3) w.Over(y.paved ? kRoad : kDirt, 1 - Mathf::SmoothStep(0, 1, (sd + 1) / 4));
             }
             for (const Box& m : layout.mudZones) {
-                float depth = FootprintDepth(m, p);
+                // A ragged edge, as puddles and ruts spread.
+                float depth = FootprintDepth(m, p) + 2.5f * noise.Fbm(p.x, p.y, 12, 2);
                 if (depth > -3) w.Over(kMud, Mathf::SmoothStep(0, 1, (depth + 3) / 4));
             }
             Quantise(w, &sp.w[(static_cast<size_t>(j) * res + i) * kLayers]);

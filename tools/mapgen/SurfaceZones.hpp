@@ -7,8 +7,9 @@
 
 namespace th::mapgen {
 
-// Mud on the dirt roads' worst stretches: the bottoms of valleys and the lake shore.
-std::vector<Box> PlaceMudZones(const MapDesign& d, const RoadNetwork& net);
+// Mud on the dirt roads' worst stretches: the two nearest the lake shore and
+// the valley bottoms of the design, none near `keepClear` (landings, places).
+std::vector<Box> PlaceMudZones(const MapDesign& d, const RoadNetwork& net, const std::vector<Vector2>& keepClear);
 // Snow on every stretch of road above the snow line (the pass).
 std::vector<Box> PlaceSnowZones(const MapDesign& d, const RoadNetwork& net);
 

@@ -16,13 +16,6 @@ constexpr float kStandLength = 70;
 
 Vector2 RightOf(Vector2 dir) { return {dir.y, -dir.x}; }
 
-float PitDistance(const PitDef& pit, Vector2 p) {
-    Vector2 ab = pit.b - pit.a;
-    float len2 = ab.sqrMagnitude();
-    float t = len2 > 0 ? std::clamp(Vector2::Dot(p - pit.a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return (p - (pit.a + ab * t)).magnitude() - pit.radius - pit.wall;
-}
-
 // Everything of the layout a tree must keep away from, as discs on the map plane.
 struct Clearance {
     std::vector<Vector2> centres;
@@ -53,6 +46,7 @@ Clearance LayoutClearance(const MapLayout& l) {
     for (const Forest& f : l.forests)
         for (const StandingTree& t : f.trees) c.Disc(t.position, 4.5f);
     c.boxes = l.buildings;
+    for (const Forest& f : l.forests) c.boxes.push_back(f.logPile);
     c.boxes.push_back(l.fuelStation);
     c.boxes.push_back(l.repairStation);
     return c;
@@ -71,7 +65,7 @@ int PickPrototype(float h, float draw) {
     return draw < 0.65f ? kSpruce : draw < 0.95f ? kPine : kBush;
 }
 
-std::vector<StandClearing> PlantStands(const MapDesign& d, const Grid& heights, const RoadNetwork& net,
+std::vector<StandClearing> PlantStands(const MapDesign& d, Grid& heights, const RoadNetwork& net,
                                        MapLayout& layout) {
     std::vector<StandClearing> clearings;
     Rng rng(d.seed + 11);
@@ -102,6 +96,17 @@ std::vector<StandClearing> PlantStands(const MapDesign& d, const Grid& heights, 
             if (proto == kBush) proto = h < 30 ? kBirch : kPine;  // a stand is timber, not scrub
             f.trees.push_back({{p.x, h, p.y}, yaw, proto, scale});
         }
+        // The log pile: across the road on the flattest spot near the landing, logs lying along the
+        // road, on a pad levelled with the road.
+        float best = 1e9f, bestAt = mid;
+        for (float off = -25; off <= 25; off += 5) {
+            Vector2 p = r.PointAt(mid + off) - RightOf(r.DirectionAt(mid + off)) * ((r.width * 0.5f + 4.5f) * side);
+            float score = heights.SlopeDeg(p.x, p.y) + 0.05f * std::fabs(off);
+            if (score < best) best = score, bestAt = mid + off;
+        }
+        Vector2 pile = r.PointAt(bestAt) - RightOf(r.DirectionAt(bestAt)) * ((r.width * 0.5f + 4.5f) * side);
+        f.logPile = {fd.name + "_log_pile", {pile.x, r.HeightAt(bestAt), pile.y}, {4, 2, 9}, r.YawAt(bestAt)};
+        LevelRoadsidePad(net, heights, f.logPile, 1.5f, 6);
         layout.forests.push_back(std::move(f));
     }
     return clearings;
@@ -113,7 +118,7 @@ std::vector<SceneryTree> PlantScenery(const MapDesign& d, const Grid& heights, c
     Rng rng(d.seed + 29);
     Clearance clear = LayoutClearance(layout);
     std::vector<SceneryTree> trees;
-    const float cell = 3.2f, half = d.mapSize * 0.5f;
+    const float cell = 4.2f, half = d.mapSize * 0.5f;
     int cells = static_cast<int>(d.mapSize / cell);
     for (int j = 0; j < cells; ++j)
         for (int i = 0; i < cells; ++i) {
@@ -124,12 +129,14 @@ std::vector<SceneryTree> PlantScenery(const MapDesign& d, const Grid& heights, c
             if (std::fabs(p.x) > half - 4 || std::fabs(p.y) > half - 4) continue;
 
             float forest = 0;
-            for (const ForestDef& f : d.forests) {
-                float r = f.radius * (1 + 0.25f * noise.Fbm(p.x, p.y, 70, 2));
-                forest = std::max(forest, 1 - Mathf::SmoothStep(0, 1, ((p - f.centre).magnitude() / r - 0.6f) / 0.5f));
-            }
+            auto woodland = [&](Vector2 c, float radius) {
+                float r = radius * (1 + 0.4f * noise.Fbm(p.x, p.y, 90, 3));
+                forest = std::max(forest, 1 - Mathf::SmoothStep(0, 1, ((p - c).magnitude() / r - 0.6f) / 0.5f));
+            };
+            for (const ForestDef& f : d.forests) woodland(f.centre, f.radius);
+            for (const WoodDef& w : d.woods) woodland(w.centre, w.radius);
             float groves = Mathf::SmoothStep(0, 1, (noise.Fbm(p.x, p.y, 120, 3) + 0.02f) / 0.4f);
-            float density = std::max(0.9f * forest, 0.5f * groves) + 0.015f;
+            float density = std::max(0.92f * forest, 0.55f * groves) + 0.015f;
             float h = heights.Sample(p.x, p.y), slope = heights.SlopeDeg(p.x, p.y);
             if (slope > 38) continue;
             if (slope > 28) density *= 0.4f;
@@ -148,7 +155,7 @@ std::vector<SceneryTree> PlantScenery(const MapDesign& d, const Grid& heights, c
             }
             bool off = true;
             for (const YardDef& y : d.yards) off &= YardDistance(y, p) > 8;
-            for (const PitDef& pit : d.pits) off &= PitDistance(pit, p) > 2;
+            for (const PitDef& pit : d.pits) off &= (p - pit.centre).magnitude() > pit.radius + pit.wall + 2;
             if (!off || clear.Blocks(p)) continue;
 
             float tallness = 1 + 0.12f * forest;

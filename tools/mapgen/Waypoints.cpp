@@ -1,4 +1,5 @@
 #include "Waypoints.hpp"
+#include "Portable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -82,8 +83,7 @@ std::vector<WaypointNode> BuildWaypoints(const RoadNetwork& net, const Grid& hei
         }
     for (WaypointNode& n : nodes) {
         Vector2 d = Flat(nodes[n.links.front()].position) - Flat(n.position);
-        float yaw = std::atan2(d.x, d.y) * Mathf::Rad2Deg;
-        n.yaw = yaw < 0 ? yaw + 360 : yaw;
+        n.yaw = portable::Yaw(d.x, d.y);
     }
     return nodes;
 }

@@ -218,6 +218,14 @@ TEST_F(ForestMap, RoadsAreFlatAcrossAndWithinTheirGrades) {
             }
         }
         EXPECT_LE(worst, r.maxGrade + 1) << r.name << " at " << worstAt.x << "," << worstAt.y;
+        // No bend too tight for a truck with a trailer: the circle through three points 8 m apart.
+        for (size_t i = 1; i + 1 < r.points.size(); ++i) {
+            Vector2 a = XZ(r.points[i - 1]), b = XZ(r.points[i]), c = XZ(r.points[i + 1]);
+            float cross = std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+            if (cross < 1e-3f) continue;
+            float radius = (b - a).magnitude() * (c - b).magnitude() * (c - a).magnitude() / (2 * cross);
+            EXPECT_GE(radius, 15) << r.name << " bends too tightly at " << b.x << "," << b.y;
+        }
     }
     EXPECT_EQ(steepRoads, 1);  // only the pass climbs steeper than 10 degrees
     int paved = 0;
@@ -282,11 +290,11 @@ TEST_F(ForestMap, SceneryTreesStandInForestsAndOffRoadsYardsAndWater) {
             }
         }
     }
-    // Forest cores (a quarter of each forest's area) hold far more than their share.
+    // Forest cores (a quarter of each forest's area) hold at least twice their share, roads and landings and all.
     float coreArea = 0;
     for (const Value& f : L("forests").items()) coreArea += Mathf::PI * std::pow(Num(f, "radius") * 0.5f, 2);
     float share = coreArea / (terrain_->size.x * terrain_->size.z);
-    EXPECT_GT(static_cast<float>(inForest) / terrain_->treeInstanceCount(), 2.5f * share);
+    EXPECT_GT(static_cast<float>(inForest) / terrain_->treeInstanceCount(), 2 * share);
     // Birches down low, spruces up high.
     auto mean = [&](int k) { return altitude[k].first / std::max(1, altitude[k].second); };
     EXPECT_LT(mean(2) + 5, mean(1));
@@ -378,6 +386,12 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
             std::string proto = Str(t, "prototype");
             EXPECT_TRUE(proto == "tree:pine" || proto == "tree:spruce" || proto == "tree:birch") << proto;
         }
+        // The log pile: level ground a crane truck on the road can reach.
+        Vector3 pile = V3(*f.find("logPile")->find("centre"));
+        float edge = NearestRoad(XZ(pile)).first;
+        EXPECT_TRUE(edge > 1 && edge < 8) << Str(f, "name") << " log pile is " << edge << " m from the road";
+        EXPECT_LE(SlopeDeg(XZ(pile)), 10) << Str(f, "name") << " log pile";
+        EXPECT_NEAR(pile.y, Ground(XZ(pile)), 0.1f) << Str(f, "name") << " log pile";
     }
     float lowestSnow = 1e9f, highestMud = -1e9f;
     for (const Value& z : L("mudZones").items()) {
