@@ -28,6 +28,17 @@ void eraseValue(std::vector<T>& v, const T& x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
+// Removes a record in constant time: the last one takes its place.
+template <class Rec>
+void removeSlot(std::vector<std::unique_ptr<Rec>>& list, Rec* r) {
+    size_t i = r->slot;
+    if (i + 1 != list.size()) {
+        list[i] = std::move(list.back());
+        list[i]->slot = i;
+    }
+    list.pop_back();
+}
+
 int depthOf(const Transform* t) {
     int d = 0;
     for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
@@ -85,6 +96,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     // Colliders below it may belong to it now.
     for (Collider* c : rb.GetComponentsInChildren<Collider>(true))
         if (c->rec_) c->rec_->dirty = true;
+    rec->slot = bodies_.size();
     bodies_.push_back(std::move(rec));
     structureDirty_ = true;
 }
@@ -108,7 +120,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     if (b->corrected) rb.transform()->SetRenderCorrection(nullptr);
     retiredCompounds_.push_back(std::move(b->compound));
     rb.rec_ = nullptr;
-    bodies_.erase(std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; }));
+    removeSlot(bodies_, b);
     structureDirty_ = true;
 }
 
@@ -117,6 +129,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &c;
     c.rec_ = rec.get();
+    rec->slot = colliders_.size();
     colliders_.push_back(std::move(rec));
     structureDirty_ = true;
 }
@@ -129,7 +142,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     Detach(*r);
     retiredShapes_.push_back(std::move(r->data));
     c.rec_ = nullptr;
-    colliders_.erase(std::find_if(colliders_.begin(), colliders_.end(), [&](auto& p) { return p.get() == r; }));
+    removeSlot(colliders_, r);
     structureDirty_ = true;
 }
 
@@ -531,6 +544,7 @@ void PhysicsWorld::SyncTransforms() {
         Transform& t = *r.collider->transform();
         bool carried = r.body && r.object;  // a trigger riding on a body
         bool moved = (t.changeBits() & Transform::ChangedPhysics) != 0;
+        if (moved) seen_.push_back(&t);  // cleared after the loop: a transform may hold several colliders
         if (!moved && !carried) continue;
         if (moved && (FindBody(*r.collider) != r.body || !sameScale(t.lossyScale(), r.scale))) {
             r.dirty = true;  // re-parented or rescaled
@@ -554,9 +568,9 @@ void PhysicsWorld::SyncTransforms() {
             b.body->activate(true);
         }
     }
-    // Seen: the bits are only raised again by the next move.
     for (auto& b : bodies_) b->rb->transform()->ClearChangeBits(Transform::ChangedPhysics);
-    for (auto& r : colliders_) r->collider->transform()->ClearChangeBits(Transform::ChangedPhysics);
+    for (Transform* t : seen_) t->ClearChangeBits(Transform::ChangedPhysics);
+    seen_.clear();
 }
 
 void PhysicsWorld::WriteBack() {

@@ -34,6 +34,7 @@ struct ColliderRec {
     std::unique_ptr<btCollisionObject> object;
     btTransform local = btTransform::getIdentity();  // the shape in the body's object frame
     int childIndex = -1;
+    size_t slot = 0;  // place in the world's list
 
     bool wheel() const { return spec.kind == ColliderShape::Kind::Wheel; }
     bool solidInBody() const { return body && !trigger && !wheel(); }
@@ -74,6 +75,7 @@ struct BodyRec {
     Matrix4x4 correction;
     bool corrected = false;
     btVector3 velocityBeforeStep{0, 0, 0};
+    size_t slot = 0;  // place in the world's list
 
     bool dynamic() const { return !applied.isKinematic; }
     btTransform objectPose() const { return body->getWorldTransform() * principal.inverse(); }
@@ -157,6 +159,7 @@ private:
     // Shapes a compound may still hold until the bodies are rebuilt.
     std::vector<ShapeData> retiredShapes_;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds_;
+    std::vector<Transform*> seen_;  // moved collider transforms of this step's sync
     bool structureDirty_ = false;
     uint64_t layerMatrixSeen_ = 0;
     float lastDt_ = 0.02f;
