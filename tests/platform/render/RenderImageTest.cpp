@@ -353,6 +353,12 @@ TEST_F(ImageTest, HeadlightsLightTheGroundInTheirCone) {
     Frame();
     Vector3 inCone(0, 0, 0.6f), beside(4, 0, 0.6f);
     EXPECT_GT(Luma(At(*cam, inCone)), Luma(At(*cam, beside)) + 0.2f);
+    // A lamp on an interpolated body shines from where the body is drawn.
+    Matrix4x4 drawnAside = Matrix4x4::Translate({4, 0, 0});
+    lamp->transform()->SetRenderCorrection(&drawnAside);
+    Frame();
+    EXPECT_GT(Luma(At(*cam, beside)), Luma(At(*cam, inCone)) + 0.2f);
+    lamp->transform()->SetRenderCorrection(nullptr);
     lamp->setEnabled(false);
     Frame();
     EXPECT_NEAR(Luma(At(*cam, inCone)), Luma(At(*cam, beside)), 0.05f);

@@ -57,11 +57,11 @@ void applySampling(GlTexture* g, Texture* t, bool anisotropic) {
     if (anisotropic && g->mips) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
 }
 
-GLuint makeDepthTexture(int w, int h, bool compare) {
+GLuint makeDepthTexture(int w, int h, bool compare, const GLuint* texels = nullptr) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, texels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, compare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, compare ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -102,18 +102,10 @@ Device::Device(bool gles) : gles_(gles) {
     glVertexAttrib3f(1, 0, 1, 0);  // streamed geometry faces up
     white_ = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
     white_->SetPixel(0, 0, Color::white);
-    emptyDepth_ = makeDepthTexture(1, 1, false);
-    emptyShadow_ = makeDepthTexture(1, 1, true);
-    // A cleared depth of 1 reads as "nothing in front" and "fully lit".
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    for (GLuint t : {emptyDepth_, emptyShadow_}) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t, 0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
+    // A depth of 1 reads as "nothing in front" and "fully lit".
+    const GLuint far = 0xFFFFFFFFu;
+    emptyDepth_ = makeDepthTexture(1, 1, false, &far);
+    emptyShadow_ = makeDepthTexture(1, 1, true, &far);
     glFrontFace(GL_CW);  // left-handed meshes wind clockwise seen from outside
     glEnable(GL_DEPTH_TEST);
 }
@@ -157,6 +149,20 @@ struct MeshVertex {
     uint8_t color[4];
     float uv[2];
 };
+
+// Attributes 0..3 of the bound vertex array from a buffer of MeshVertex.
+void meshAttributes(GLuint vbo) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), at(offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), at(offsetof(MeshVertex, uv)));
+}
 }  // namespace
 
 GpuMesh* Device::Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -169,15 +175,7 @@ GpuMesh* Device::Upload(const std::shared_ptr<Mesh>& mesh) {
         glGenBuffers(1, &g.vbo);
         glGenBuffers(1, &g.ibo);
         glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        meshAttributes(g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBindVertexArray(0);
     }
@@ -222,15 +220,7 @@ GLuint Device::MakeInstancedVao(GpuMesh* m, GLuint instances) {
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    meshAttributes(m->vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     for (int i = 0; i < 3; ++i) {
@@ -274,11 +264,10 @@ GLuint Device::TextureName(Texture* t) {
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, internal, t2->width(), t2->height(), 0, format, GL_UNSIGNED_BYTE,
                          t2->rawData().data());
-            if (t2->format() == TextureFormat::Alpha8) {
-                // One byte a texel read as alpha, white elsewhere.
-                GLint swz[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-                for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swz[i]);
-            }
+            // Alpha8: one byte a texel read as alpha, white elsewhere.
+            bool alpha = t2->format() == TextureFormat::Alpha8;
+            GLint swz[4] = {alpha ? GL_ONE : GL_RED, alpha ? GL_ONE : GL_GREEN, alpha ? GL_ONE : GL_BLUE, alpha ? GL_RED : GL_ALPHA};
+            for (int i = 0; i < 4; ++i) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R + i, swz[i]);
         }
         g->w = t2->width();
         g->h = t2->height();

@@ -27,6 +27,15 @@ bool mirroredMatrix(const Matrix4x4& m) {
     return Vector3::Dot(Vector3::Cross(x, y), z) < 0;
 }
 
+// Where a light shines from and to as drawn: interpolated parents included.
+struct LightPose {
+    Vector3 position, forward;
+};
+LightPose poseOf(const Light& l) {
+    Matrix4x4 m = l.transform()->renderMatrix();
+    return {m.MultiplyPoint3x4(Vector3::zero), m.MultiplyVector(Vector3::forward).normalized()};
+}
+
 ShaderPass stateOnly(CullMode cull) {
     ShaderPass p;
     p.cull = cull;
@@ -99,8 +108,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
                                         : Vector4();
     Light* sun = RenderSettings::sun();
     if (sun && sun->isLive() && sun->intensity > 0) {
-        Vector3 toSun = -sun->transform()->forward();
-        g.sunDirection = Vector4(toSun.normalized(), 1);
+        g.sunDirection = Vector4(-poseOf(*sun).forward, 1);
         g.sunColor = {sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity, 1};
     } else {
         g.sunDirection = {0, 1, 0, 0};
@@ -114,7 +122,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
     std::vector<Near> near;
     for (Light* l : detail::enabledLights().items()) {
         if (l->type == LightType::Directional || l->intensity <= 0 || l->range <= 0) continue;
-        Vector3 p = l->transform()->position();
+        Vector3 p = poseOf(*l).position;
         Bounds reach(p, Vector3::one * (l->range * 2));
         if (!v.frustum.Intersects(reach)) continue;
         near.push_back({l, Vector3::Distance(p, v.eye) - l->range});
@@ -123,11 +131,11 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
     g.lightCount = static_cast<int>(std::min<size_t>(near.size(), 8));
     for (int i = 0; i < g.lightCount; ++i) {
         Light* l = near[i].light;
-        Vector3 p = l->transform()->position();
-        g.lightPosition[i] = Vector4(p, l->range);
+        LightPose pose = poseOf(*l);
+        g.lightPosition[i] = Vector4(pose.position, l->range);
         g.lightColor[i] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
         float cosOuter = l->type == LightType::Spot ? std::cos(Mathf::Clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad) : -2.0f;
-        g.lightSpot[i] = Vector4(l->transform()->forward().normalized(), cosOuter);
+        g.lightSpot[i] = Vector4(pose.forward, cosOuter);
     }
     g.shadowParams = {};
     d_.GlobalsChanged();
@@ -177,7 +185,8 @@ void SceneRenderer::ShadowPass(const View& v) {
     for (auto& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
     radius = std::ceil(radius);
     const float behind = 120;  // casters up to this far towards the sun still shade the view
-    Quaternion rot = Quaternion::LookRotation(sun->transform()->forward(), std::fabs(sun->transform()->forward().y) > 0.99f ? Vector3::forward : Vector3::up);
+    Vector3 sunForward = poseOf(*sun).forward;
+    Quaternion rot = Quaternion::LookRotation(sunForward, std::fabs(sunForward.y) > 0.99f ? Vector3::forward : Vector3::up);
     Matrix4x4 lightView = Matrix4x4::View(Vector3::zero, rot);
     Vector3 c = lightView.MultiplyPoint3x4(centre);
     float texel = 2 * radius / res;
