@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/physics/internal/BulletMath.hpp"
+#include "platform/physics/internal/PhysicsWorld.hpp"
 #include "platform/scene/GameObject.hpp"
 
 namespace th::phys {
@@ -29,6 +30,8 @@ std::vector<float> JointConfigOf(const ConfigurableJoint& j) {
     return v;
 }
 
+namespace {
+// The joint's frame (anchor and axes) in its object's unscaled frame.
 btTransform JointFrame(const ConfigurableJoint& j) {
     const Transform& t = *j.transform();
     Vector3 x = j.axis.normalized();
@@ -43,7 +46,6 @@ btTransform JointFrame(const ConfigurableJoint& j) {
     return btTransform(basis, anchor);
 }
 
-namespace {
 void setAxis(btGeneric6DofSpring2Constraint& c, int axis, ConfigurableJointMotion m, float lo, float hi, float bounce) {
     // Close most of a limit's gap each step: a tow hitch should not stretch.
     c.setParam(BT_CONSTRAINT_STOP_ERP, 0.8, axis);
@@ -65,9 +67,8 @@ void setDrive(btGeneric6DofSpring2Constraint& c, int axis, const JointDrive& d, 
     c.setDamping(axis, d.positionDamper);
     c.setEquilibriumPoint(axis, target);
 }
-}  // namespace
 
-void ConfigureConstraint(const ConfigurableJoint& j, btGeneric6DofSpring2Constraint& c, float dt) {
+void configure(const ConfigurableJoint& j, btGeneric6DofSpring2Constraint& c, float dt) {
     float lin = std::fabs(j.linearLimit.limit);
     float b = j.linearLimit.bounciness;
     setAxis(c, 0, j.xMotion, -lin, lin, b);
@@ -84,6 +85,32 @@ void ConfigureConstraint(const ConfigurableJoint& j, btGeneric6DofSpring2Constra
     setDrive(c, 1, j.yDrive, j.targetPosition.y);
     setDrive(c, 2, j.zDrive, j.targetPosition.z);
     if (std::isfinite(j.breakForce)) c.setBreakingImpulseThreshold(j.breakForce * dt);
+}
+}  // namespace
+
+void Join(JointRec& j, Rigidbody* far) {
+    ConfigurableJoint& J = *j.joint;
+    btTransform worldA = RigidPose(*J.transform()) * JointFrame(J);
+    if (J.autoConfigureConnectedAnchor) {
+        Vector3 w = FromBt(worldA.getOrigin());
+        J.connectedAnchor = far ? far->transform()->InverseTransformPoint(w) : w;
+    }
+    btTransform farPose = far ? RigidPose(*far->transform()) : btTransform::getIdentity();
+    Vector3 anchorB = far ? far->transform()->TransformPoint(J.connectedAnchor) : J.connectedAnchor;
+    j.frameInB = farPose.inverse() * btTransform(worldA.getBasis(), ToBt(anchorB));
+    j.joined = true;
+}
+
+std::unique_ptr<btGeneric6DofSpring2Constraint> MakeConstraint(const JointRec& j, const BodyRec& own, const BodyRec* far,
+                                                               float dt) {
+    // Bullet measures its second body against its first: ours goes second, so
+    // turning or moving it the positive way reads positive against the limits.
+    btTransform ownFrame = own.principal.inverse() * JointFrame(*j.joint);
+    btTransform farFrame = far ? far->principal.inverse() * j.frameInB : j.frameInB;
+    btRigidBody& farBody = far ? *far->body : btTypedConstraint::getFixedBody();
+    auto c = std::make_unique<btGeneric6DofSpring2Constraint>(farBody, *own.body, farFrame, ownFrame);
+    configure(*j.joint, *c, dt);
+    return c;
 }
 
 }  // namespace th::phys

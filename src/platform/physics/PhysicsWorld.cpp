@@ -11,16 +11,6 @@
 namespace th::phys {
 
 namespace {
-// Bullet damps by (1 - d)^dt each step; drag is v' = v / (1 + drag * dt).
-btScalar dampingFor(float drag, float dt) {
-    if (drag <= 0 || dt <= 0) return 0;
-    return std::clamp<btScalar>(1 - std::pow(1 + drag * dt, -1.0f / dt), 0, 1);
-}
-
-btVector3 freeAxes(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
-    return btVector3(HasFlag(c, x) ? 0 : 1, HasFlag(c, y) ? 0 : 1, HasFlag(c, z) ? 0 : 1);
-}
-
 bool sameScale(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude() < 1e-10f; }
 
 template <class T>
@@ -335,75 +325,20 @@ void PhysicsWorld::RebuildBody(BodyRec& b) {
 }
 
 void PhysicsWorld::ApplySettings(BodyRec& b) {
-    const Rigidbody& rb = *b.rb;
-    BodySettings s;
-    s.mass = rb.mass;
-    s.drag = rb.drag;
-    s.angularDrag = rb.angularDrag;
-    s.sleepThreshold = rb.sleepThreshold;
-    s.dt = lastDt_;
-    s.useGravity = rb.useGravity;
-    s.isKinematic = rb.isKinematic;
-    s.detectCollisions = rb.detectCollisions;
-    s.automaticCenterOfMass = rb.automaticCenterOfMass_;
-    s.centerOfMass = rb.automaticCenterOfMass_ ? Vector3() : rb.customCenterOfMass_;
-    s.constraints = rb.constraints;
-    s.collisionDetectionMode = rb.collisionDetectionMode;
-    s.gravity = Physics::gravity;
+    BodySettings s = SettingsOf(*b.rb, lastDt_);
     if (b.settingsApplied && s == b.applied) return;
-
-    if (b.settingsApplied && (s.automaticCenterOfMass != b.applied.automaticCenterOfMass || s.centerOfMass != b.applied.centerOfMass)) {
+    const BodySettings* before = b.settingsApplied ? &b.applied : nullptr;
+    if (before && (s.automaticCenterOfMass != before->automaticCenterOfMass || s.centerOfMass != before->centerOfMass)) {
         // A new centre of mass moves the compound's children: rebuild.
         b.dirty = true;
         structureDirty_ = true;
     }
-    bool first = !b.settingsApplied;
-    bool reinsert = !first && b.inWorld &&
-                    (s.isKinematic != b.applied.isKinematic || s.detectCollisions != b.applied.detectCollisions);
-    btRigidBody& body = *b.body;
-    if (reinsert) dynamics_->removeRigidBody(&body);
-
-    int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-    if (s.isKinematic) {
-        body.setMassProps(0, btVector3(0, 0, 0));
-        // Not "static": a kinematic body may sleep and wake like a dynamic one.
-        flags = (flags | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT;
-    } else {
-        btScalar mass = std::max(rb.mass, 1e-7f);
-        body.setMassProps(mass, b.unitInertia * mass);
-        flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    }
-    body.setCollisionFlags(flags);
-    body.updateInertiaTensor();
-    if (!first && s.isKinematic != b.applied.isKinematic) {
-        body.setLinearVelocity(btVector3(0, 0, 0));
-        body.setAngularVelocity(btVector3(0, 0, 0));
-        body.setInterpolationWorldTransform(body.getWorldTransform());
-    }
-
-    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    body.setGravity(s.useGravity && !s.isKinematic ? ToBt(s.gravity) : btVector3(0, 0, 0));
-    body.setDamping(dampingFor(s.drag, s.dt), dampingFor(s.angularDrag, s.dt));
-
-    using C = RigidbodyConstraints;
-    btVector3 lf = freeAxes(s.constraints, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
-    btVector3 af = freeAxes(s.constraints, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
-    body.setLinearFactor(lf);
-    body.setAngularFactor(af);
-    body.setLinearVelocity(body.getLinearVelocity() * lf);
-    body.setAngularVelocity(body.getAngularVelocity() * af);
-
-    if (s.collisionDetectionMode == CollisionDetectionMode::Discrete) {
-        body.setCcdMotionThreshold(0);
-    } else {
-        body.setCcdMotionThreshold(b.minExtent * 0.5);
-        body.setCcdSweptSphereRadius(b.minExtent * 0.4);
-    }
-    btScalar sleep = std::sqrt(2 * std::max(0.0f, s.sleepThreshold));
-    body.setSleepingThresholds(sleep, sleep);
-
-    if (reinsert) dynamics_->addRigidBody(&body, 1, -1);
-    if (!first) body.activate(true);
+    // Bullet files bodies by kind when they join the world, and pairs are filtered as they form.
+    bool reinsert = before && b.inWorld &&
+                    (s.isKinematic != before->isKinematic || s.detectCollisions != before->detectCollisions);
+    if (reinsert) dynamics_->removeRigidBody(b.body.get());
+    ApplyToBody(*b.body, s, before, b.unitInertia, b.minExtent);
+    if (reinsert) dynamics_->addRigidBody(b.body.get(), 1, -1);
     b.applied = s;
     b.settingsApplied = true;
 }
@@ -446,28 +381,12 @@ void PhysicsWorld::RebuildJoint(JointRec& j) {
         j.config = config;
         return;
     }
-    btTransform frameA = JointFrame(J);
     if (!j.joined || far != j.connectedSeen || placementChanged) {
-        // Joining: the bodies' present relative pose is the joint's rest pose.
-        btTransform worldA = RigidPose(*J.transform()) * frameA;
-        if (J.autoConfigureConnectedAnchor) {
-            Vector3 w = FromBt(worldA.getOrigin());
-            J.connectedAnchor = b ? far->transform()->InverseTransformPoint(w) : w;
-            config = JointConfigOf(J);
-        }
-        btTransform farPose = b ? RigidPose(*far->transform()) : btTransform::getIdentity();
-        Vector3 anchorB = b ? far->transform()->TransformPoint(J.connectedAnchor) : J.connectedAnchor;
-        j.frameInB = farPose.inverse() * btTransform(worldA.getBasis(), ToBt(anchorB));
-        j.joined = true;
+        Join(j, b ? far : nullptr);
         j.connectedSeen = far;
+        config = JointConfigOf(J);  // an automatic connected anchor was written
     }
-    // Bullet measures its second body against its first: ours goes second, so
-    // turning or moving it the positive way reads positive against the limits.
-    btTransform ownFrame = a->principal.inverse() * frameA;
-    btTransform farFrame = b ? b->principal.inverse() * j.frameInB : j.frameInB;
-    btRigidBody& farBody = b ? *b->body : btTypedConstraint::getFixedBody();
-    j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(farBody, *a->body, farFrame, ownFrame);
-    ConfigureConstraint(J, *j.constraint, lastDt_);
+    j.constraint = MakeConstraint(j, *a, b, lastDt_);
     dynamics_->addConstraint(j.constraint.get(), !J.enableCollision);
     a->body->activate(true);
     if (b) b->body->activate(true);

@@ -59,6 +59,8 @@ class Rigidbody : public Component {
     void setCenterOfMass(Vector3 c);
     void ResetCenterOfMass();
     bool automaticCenterOfMass() const { return automaticCenterOfMass_; }
+    // The centre given to setCenterOfMass, used while automaticCenterOfMass() is false.
+    Vector3 customCenterOfMass() const { return customCenterOfMass_; }
     Vector3 worldCenterOfMass() const;
     // Principal moments of inertia (kg m^2).
     Vector3 inertiaTensor() const;
@@ -91,7 +93,6 @@ class Rigidbody : public Component {
 
 private:
     friend class phys::PhysicsWorld;
-    Vector3 customCenterOfMass() const { return customCenterOfMass_; }
 
     phys::BodyRec* rec_ = nullptr;
     Vector3 customCenterOfMass_;

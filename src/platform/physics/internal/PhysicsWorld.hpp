@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/physics/Physics.hpp"
+#include "platform/physics/internal/BodySettings.hpp"
 #include "platform/physics/internal/BulletMath.hpp"
 #include "platform/physics/internal/CapsuleTerrain.hpp"
 #include "platform/physics/internal/Contacts.hpp"
@@ -38,16 +39,6 @@ struct ColliderRec {
 
     bool wheel() const { return spec.kind == ColliderShape::Kind::Wheel; }
     bool solidInBody() const { return body && !trigger && !wheel(); }
-};
-
-// The Rigidbody fields as last handed to Bullet.
-struct BodySettings {
-    float mass = 0, drag = 0, angularDrag = 0, sleepThreshold = 0, dt = 0;
-    bool useGravity = false, isKinematic = false, detectCollisions = false, automaticCenterOfMass = true;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
-    Vector3 centerOfMass, gravity;
-    bool operator==(const BodySettings&) const = default;
 };
 
 struct BodyRec {
