@@ -23,17 +23,16 @@ void Renderer::AdvanceFrameCounter() { ++g_frame; }
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
     if (materials.empty()) materials.push_back(std::move(m));
     else materials[0] = std::move(m);
-    instanced_ = false;
 }
 
 Material* Renderer::material() {
-    if (!instanced_) {
-        for (auto& m : materials)
-            if (m) m = Material::Instantiate(*m);
-        instanced_ = true;
-    }
-    if (materials.empty() || !materials[0]) return nullptr;
-    return materials[0].get();
+    copies_.resize(materials.size());
+    for (size_t i = 0; i < materials.size(); ++i)
+        if (materials[i] && materials[i] != copies_[i].lock()) {
+            materials[i] = Material::Instantiate(*materials[i]);
+            copies_[i] = materials[i];
+        }
+    return materials.empty() ? nullptr : materials[0].get();
 }
 
 void Renderer::OnEnable() { detail::enabledRenderers().Add(this); }
@@ -41,15 +40,13 @@ void Renderer::OnDisable() { detail::enabledRenderers().Remove(this); }
 
 Mesh* MeshFilter::mesh() {
     if (!sharedMesh) {
-        sharedMesh = std::make_shared<Mesh>();
-        owned_ = true;
-    } else if (!owned_) {
+        setMesh(std::make_shared<Mesh>());
+    } else if (sharedMesh != own_.lock()) {
         auto copy = std::make_shared<Mesh>(*sharedMesh);
         copy->path.clear();
         copy->name = sharedMesh->name + " Instance";
         copy->MarkChanged();
-        sharedMesh = std::move(copy);
-        owned_ = true;
+        setMesh(std::move(copy));
     }
     return sharedMesh.get();
 }

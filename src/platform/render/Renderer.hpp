@@ -42,7 +42,8 @@ class Renderer : public Behaviour {
 
     std::shared_ptr<Material> sharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
     void setSharedMaterial(std::shared_ptr<Material> m);
-    // This renderer's own copy of its first material (copies all of them once).
+    // This renderer's own copy of its first material: each shared material in
+    // the list is copied the first time, and again after another is put there.
     Material* material();
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials; }
     bool castShadows() const { return shadowCastingMode != ShadowCastingMode::Off; }
@@ -57,7 +58,7 @@ class Renderer : public Behaviour {
     static void AdvanceFrameCounter();
 
 private:
-    bool instanced_ = false;
+    std::vector<std::weak_ptr<Material>> copies_;  // the materials this renderer made for itself
     uint64_t visibleFrame_ = 0;
 };
 
@@ -70,15 +71,17 @@ class MeshFilter : public Component {
     void Reflect(V& v) {
         v.field("mesh", sharedMesh);
     }
-    // This filter's own copy of the mesh, made on first call (the shared one is left alone).
+    // This filter's own copy of the mesh, made when the shared one is first
+    // asked for this way (the shared one is left alone).
     Mesh* mesh();
+    // Makes `m` this filter's own mesh, to change as it likes.
     void setMesh(std::shared_ptr<Mesh> m) {
         sharedMesh = std::move(m);
-        owned_ = true;
+        own_ = sharedMesh;
     }
 
 private:
-    bool owned_ = false;
+    std::weak_ptr<Mesh> own_;
 };
 
 // Draws the MeshFilter's mesh once per material.

@@ -106,6 +106,8 @@ TEST(Material, ARendererAndAMeshFilterGetTheirOwnCopiesOnceAndTheSharedOnesStayA
     EXPECT_EQ(shared->GetColor("_Color"), Color::green);
     EXPECT_EQ(b->sharedMaterial()->GetColor("_Color"), Color::green);
     EXPECT_EQ(own->name, "Standard (Instance)");
+    a->setSharedMaterial(shared);
+    EXPECT_NE(a->material(), shared.get()) << "a new shared material is copied again before it is changed";
 
     auto* fa = a->gameObject()->AddComponent<MeshFilter>();
     auto* fb = b->gameObject()->AddComponent<MeshFilter>();
@@ -115,6 +117,8 @@ TEST(Material, ARendererAndAMeshFilterGetTheirOwnCopiesOnceAndTheSharedOnesStayA
     EXPECT_EQ(fa->mesh(), mine);
     EXPECT_NE(fb->sharedMesh.get(), mine);
     EXPECT_NE(fb->sharedMesh->vertices[0], mine->vertices[0]) << "the shared box is untouched";
+    fa->sharedMesh = fb->sharedMesh;
+    EXPECT_NE(fa->mesh(), fb->sharedMesh.get()) << "and stays so when it is put back";
 }
 
 TEST(SceneRenderSettings, ASceneFileSetsTheLightingWhenItLoads) {
