@@ -235,8 +235,7 @@ std::shared_ptr<RenderTexture> RenderTexture::Load(const std::string& path) {
     const Value* h = v.isObject() ? v.find("height") : nullptr;
     if (!w || !h || !w->isNumber() || !h->isNumber() || w->asNumber() < 1 || h->asNumber() < 1 ||
         w->asNumber() > 8192 || h->asNumber() > 8192) {
-        Debug::LogError(Str("Render texture ", path, ": needs a width and a height from 1 to 8192", err.empty() ? "" : " (", err,
-                            err.empty() ? "" : ")"));
+        Debug::LogError(Str("Render texture ", path, ": ", err.empty() ? "needs a width and a height from 1 to 8192" : err));
         return nullptr;
     }
     const Value* d = v.find("depth");
