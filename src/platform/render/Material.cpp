@@ -59,6 +59,11 @@ void Material::SetMatrix(const std::string& n, const Matrix4x4& m) { props_.Set(
 void Material::SetTexture(const std::string& n, std::shared_ptr<Texture> t) {
     props_.Set(n, ShaderPropertyType::Texture).texture = std::move(t);
 }
+void Material::SetTexture(const std::string& n, Texture& t) {
+    std::shared_ptr<Texture> owned = t.weak_from_this().lock();
+    if (!owned) owned = std::shared_ptr<Texture>(&t, [](Texture*) {});
+    SetTexture(n, std::move(owned));
+}
 
 namespace {
 Vector4 defaultVector(const Shader* s, const std::string& n) {

@@ -54,6 +54,9 @@ public:
     void SetColor(const std::string& name, Color c);
     void SetMatrix(const std::string& name, const Matrix4x4& m);
     void SetTexture(const std::string& name, std::shared_ptr<Texture> t);
+    // A texture handed over by reference (an image effect's source): kept alive
+    // when it is shared, else only borrowed until the next SetTexture of that name.
+    void SetTexture(const std::string& name, Texture& t);
     // The material's value, else the shader's default, else zero / null.
     float GetFloat(const std::string& name) const;
     int GetInt(const std::string& name) const;

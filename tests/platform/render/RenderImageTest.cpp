@@ -98,7 +98,7 @@ class DepthProbe : public Behaviour {
     bool HasImageEffect() const override { return true; }
     void OnRenderImage(RenderTexture& source, RenderTexture& destination) override {
         RenderTexture::setActive(&destination);
-        material->SetTexture("_MainTex", std::static_pointer_cast<Texture>(source.shared_from_this()));
+        material->SetTexture("_MainTex", source);
         material->SetPass(0);
         GL::PushMatrix();
         GL::LoadOrtho();

@@ -194,11 +194,7 @@ void RenderSystem::Blit(Texture* source, RenderTexture* destination, Material* m
     RenderTexture* target = TargetOf(destination);
     Material* m = material ? material : blitMaterial_.get();
     if (!m || !m->shader() || pass < 0 || pass >= m->shader()->passCount()) return;
-    if (source) {
-        std::shared_ptr<Texture> owned = source->weak_from_this().lock();
-        if (!owned) owned = std::shared_ptr<Texture>(source, [](Texture*) {});
-        m->SetTexture("_MainTex", std::move(owned));
-    }
+    if (source) m->SetTexture("_MainTex", *source);
     BindForDrawing(target);
     device_->ForgetMaterial();
     const Shader& s = *m->shader();
