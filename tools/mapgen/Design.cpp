@@ -9,9 +9,9 @@ MapDesign ForestMapDesign() {
 
     // Yards: base in the south, sawmill in the east, the far yard over the pass.
     d.yards = {
-        {"base", {-20, -400}, {124, 76}, true, 0},
-        {"sawmill", {330, -40}, {100, 80}, false, 0},
-        {"far_yard", {100, 455}, {70, 50}, false, 0},
+        {"base", {-20, -400}, {124, 76}, true},
+        {"sawmill", {330, -40}, {100, 80}, false},
+        {"far_yard", {100, 455}, {70, 50}, false},
     };
 
     d.lake = {{-262, -20}, 80, {-195, -88}, 42, 16, 6};
@@ -23,12 +23,12 @@ MapDesign ForestMapDesign() {
         {{460, 60}, 60, 16},    {{-60, 260}, 60, 12},
     };
 
-
     d.roads = {
         // The base's own lane, west gate to east gate: the roads out all leave from it.
         {"base_lane", RoadKind::Paved, 8, 6.5f, {{-78, -392}, {-20, -392}, {38, -392}}, "", ""},
         {"highway", RoadKind::Paved, 8, 6.5f,
-         {{38, -392}, {90, -385}, {160, -340}, {225, -265}, {275, -185}, {305, -120}, {322, -70}}, "base_lane", ""},
+         {{38, -392}, {90, -385}, {160, -340}, {225, -265}, {275, -185}, {305, -120}, {322, -70}},
+         "base_lane", ""},
         {"base_north", RoadKind::Dirt, 6, 8.5f,
          {{-20, -392}, {-22, -366}, {-28, -300}, {-14, -210}, {0, -120}, {-12, -30}, {0, 50}}, "base_lane", ""},
         {"pass_road", RoadKind::Dirt, 6, 13,
@@ -103,6 +103,24 @@ MapDesign ForestMapDesign() {
                     "east_road_bend", "east_road_west", "north_forest_end", "birch_lane_end"};
     d.giverSpots = {"sawmill_gate", "crossroads", "lake_north_shore", "pass_foot", "far_yard_gate",
                     "east_road_bend", "north_forest_fork", "south_trail_midway"};
+    d.startSpots = {"base_gate_north", "base_gate_east", "base_gate_west", "crossroads", "central_road_midway",
+                    "highway_midway", "sawmill_gate", "birch_lane_end", "lake_north_shore", "lake_west_shore",
+                    "south_trail_midway", "pass_foot", "pass_top", "pass_north_descent", "far_yard_gate",
+                    "east_road_bend", "east_road_west", "north_forest_fork", "quarry_rim"};
+    d.goalSpots = {"crossroads", "pass_top", "lake_north_shore", "lake_west_shore", "east_road_bend",
+                   "west_forest_end", "north_forest_end", "birch_lane_end", "quarry_rim", "highway_midway"};
+    d.chains = {
+        {"highway_run", {"base_gate_east", "highway_midway", "sawmill_gate"}},
+        {"central_run", {"base_gate_north", "central_road_midway", "crossroads"}},
+        {"birch_lane_run", {"central_road_midway", "birch_lane_end"}},
+        {"north_forest_trail", {"crossroads", "north_forest_fork", "north_forest_end"}},
+        {"lake_loop", {"crossroads", "lake_north_shore", "lake_west_shore", "lake_south_bend", "south_trail_midway",
+                       "base_gate_west"}},
+        {"east_loop", {"sawmill_gate", "east_road_bend", "east_road_west", "pass_foot", "crossroads"}},
+        {"pass_climb", {"pass_foot", "pass_hairpin", "pass_top", "far_yard_gate"}},
+        {"grand_tour", {"base_gate_east", "sawmill_gate", "east_road_bend", "east_road_west", "pass_top",
+                        "far_yard_gate"}},
+    };
     d.mudSpots = {{-4, -82}, {-165, -366}, {-100, 198}, {110, -122}, {280, 192}, {6, 100}, {-368, -110}};
     return d;
 }

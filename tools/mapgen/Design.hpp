@@ -17,7 +17,6 @@ struct YardDef {
     Vector2 centre;
     Vector2 size;  // along x and z
     bool paved = false;
-    float heightBias = 0;  // metres added to the mean ground height under the yard
 };
 
 struct RoadDef {
@@ -52,7 +51,7 @@ struct PitDef {
     Vector2 centre;
     float radius = 20;  // of the floor
     float depth = 14;
-    float wall = 10;    // horizontal run of the wall
+    float wall = 10;  // horizontal run of the wall
 };
 
 struct ForestDef {
@@ -69,11 +68,17 @@ struct WoodDef {
     float radius = 100;
 };
 
-// A named spot on a road (snapped to the nearest road centreline).
+// A named spot on a road, snapped to its centreline.
 struct SpotDef {
     std::string name;
     Vector2 near;
-    std::string road;  // empty: the nearest road
+    std::string road;
+};
+
+// A checkpoint chain: the road route through these spots, in order.
+struct ChainDef {
+    std::string name;
+    std::vector<std::string> via;
 };
 
 struct MapDesign {
@@ -94,10 +99,13 @@ struct MapDesign {
     std::vector<PitDef> pits;
     std::vector<ForestDef> forests;
     std::vector<WoodDef> woods;
-    std::vector<SpotDef> spots;  // named road spots: starts, givers, resets, checkpoints
+    std::vector<SpotDef> spots;           // named road spots: starts, givers, resets, checkpoints
     std::vector<std::string> resetSpots;  // reset points after the two at the base stations
     std::vector<std::string> giverSpots;  // task givers out on the roads
-    std::vector<Vector2> mudSpots;        // valley bottoms where a dirt road turns to mud
+    std::vector<std::string> startSpots;  // mission starts (the forest landings are starts too)
+    std::vector<std::string> goalSpots;   // goal zones on the roads (and at every landing)
+    std::vector<ChainDef> chains;
+    std::vector<Vector2> mudSpots;  // valley bottoms where a dirt road turns to mud
 };
 
 // The one map of the game.

@@ -1,8 +1,8 @@
 #include "Landform.hpp"
-#include "Portable.hpp"
 
 #include <cmath>
 
+#include "Portable.hpp"
 #include "platform/math/Mathf.hpp"
 
 namespace th::mapgen {
@@ -17,7 +17,9 @@ float Bell(float t) {
     return u4 * u4 * u;
 }
 
-float RidgeCentreZ(const MapDesign& d, float x) { return d.ridgeZ + d.ridgeWave * static_cast<float>(portable::Sin(x / 170.0f)); }
+float RidgeCentreZ(const MapDesign& d, float x) {
+    return d.ridgeZ + d.ridgeWave * static_cast<float>(portable::Sin(x / 170.0f));
+}
 
 float NaturalHeight(const MapDesign& d, const Noise& n, Vector2 p) {
     float x = p.x, z = p.y;
@@ -129,7 +131,7 @@ std::vector<float> LevelYards(const MapDesign& d, Grid& g) {
                     sum += g.at(i, j);
                     ++count;
                 }
-        float level = static_cast<float>(count ? sum / count : 0) + y.heightBias;
+        float level = static_cast<float>(count ? sum / count : 0);
         levels.push_back(level);
         for (int j = 0; j < g.res; ++j)
             for (int i = 0; i < g.res; ++i) {

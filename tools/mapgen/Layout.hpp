@@ -48,9 +48,9 @@ struct Forest {
     std::string name;
     Vector2 centre;  // x, z
     float radius = 0;
-    Place landing;   // on the road beside the stand, facing along it
+    Place landing;  // on the road beside the stand, facing along it
     std::vector<StandingTree> trees;
-    Box logPile;     // across the road from the stand: where felled logs wait for a crane truck
+    Box logPile;  // across the road from the stand: where felled logs wait for a crane truck
 };
 
 struct CheckpointChain {
@@ -71,7 +71,7 @@ struct MapLayout {
     Vector2 lakeCentre;
     float lakeRadius = 0, waterLevel = 0;
     std::vector<Yard> yards;
-    std::vector<Box> buildings;  // the garage, the stations' canopies, the sawmill shed...
+    std::vector<Box> buildings;      // the garage, the stations' canopies, the sawmill shed...
     Box fuelStation, repairStation;  // trigger volumes
     std::vector<Place> parking;      // nine slots in the base yard
     std::vector<Forest> forests;

@@ -130,7 +130,8 @@ std::string EncodeLayout(const MapLayout& l, const RoadNetwork& net, const std::
     // The fog of war covers the whole terrain.
     Value fog = Value::object();
     fog.set("mapSize", R(l.terrainSize.x));
-    fog.set("mapOffset", V2({l.terrainPosition.x + l.terrainSize.x * 0.5f, l.terrainPosition.z + l.terrainSize.z * 0.5f}));
+    Vector2 middle(l.terrainPosition.x + l.terrainSize.x * 0.5f, l.terrainPosition.z + l.terrainSize.z * 0.5f);
+    fog.set("mapOffset", V2(middle));
     root.set("fog", fog);
     Value lake = Value::object();
     lake.set("centre", V3({l.lakeCentre.x, l.waterLevel, l.lakeCentre.y}));

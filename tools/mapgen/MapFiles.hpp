@@ -19,9 +19,8 @@ std::vector<uint16_t> QuantiseHeights(Grid& heights, float range);
 struct TerrainFiles {
     std::string json, heights, splat, trees;
 };
-TerrainFiles EncodeTerrain(const std::string& name, const std::vector<uint16_t>& heights, int resolution,
-                           Vector3 size, const Splat& splat, const Grid& ground,
-                           const std::vector<SceneryTree>& trees);
+TerrainFiles EncodeTerrain(const std::string& name, const std::vector<uint16_t>& heights, int resolution, Vector3 size,
+                           const Splat& splat, const Grid& ground, const std::vector<SceneryTree>& trees);
 
 // assets/map/layout.json.
 std::string EncodeLayout(const MapLayout& layout, const RoadNetwork& roads, const std::string& terrainPath);

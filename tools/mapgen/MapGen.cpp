@@ -57,7 +57,8 @@ MapOutput BuildForestMap(const std::vector<MapView>& views) {
         {"map/preview.png", RenderPreview({d, ground, splat, net, layout, trees}, {0, 0}, d.mapSize, 1024)},
     };
     for (const MapView& v : views)
-        out.views.push_back({v.file, RenderPreview({d, ground, splat, net, layout, trees}, v.centre, v.extent, v.pixels)});
+        out.views.push_back(
+            {v.file, RenderPreview({d, ground, splat, net, layout, trees}, v.centre, v.extent, v.pixels)});
     float roadLength = 0;
     for (const Road& r : net.roads) roadLength += r.length();
     int standing = 0;

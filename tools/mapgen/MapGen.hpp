@@ -21,7 +21,7 @@ struct MapView {
 struct MapOutput {
     std::vector<std::pair<std::string, std::string>> files;
     std::vector<std::pair<std::string, std::string>> views;  // by MapView::file
-    std::string summary;  // counts worth a glance
+    std::string summary;                                     // counts worth a glance
 };
 MapOutput BuildForestMap(const std::vector<MapView>& views = {});
 

@@ -1,12 +1,11 @@
 #include "Places.hpp"
-#include "Portable.hpp"
 
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
 
+#include "Portable.hpp"
 #include "Waypoints.hpp"
-#include "platform/math/Mathf.hpp"
 
 namespace th::mapgen {
 
@@ -27,17 +26,9 @@ Place SpotPlace(const MapDesign& d, const Grid& g, const RoadNetwork& net, const
     int ri = net.Find(spot.road);
     if (ri < 0) throw std::runtime_error("spot " + name + " names no road");
     const Road& r = net.roads[ri];
-    // Nearest point of this road (not whichever road is nearest).
-    float bestS = 0, best = 1e9f;
-    for (size_t i = 0; i < r.p.size(); ++i) {
-        float dist = (r.p[i] - spot.near).magnitude();
-        if (dist < best) {
-            best = dist;
-            bestS = r.s[i];
-        }
-    }
-    Vector2 p = r.PointAt(bestS);
-    return {rename.empty() ? name : rename, Ground(g, p.x, p.y), r.YawAt(bestS)};
+    float at = r.Project(spot.near).first;  // on this road, whichever road is nearest
+    Vector2 p = r.PointAt(at);
+    return {rename.empty() ? name : rename, Ground(g, p.x, p.y), r.YawAt(at)};
 }
 
 Box YardBox(const Grid& g, const std::string& name, Vector2 c, Vector3 size, float yaw = 0) {
@@ -101,8 +92,10 @@ void AddDrops(const Grid& g, const RoadNetwork& net, MapLayout& l) {
         if (!apart) continue;
         Vector2 foot = p + right * (dr.side * (r.width * 0.5f + 16));
         ++added;
-        l.loseZones.push_back({r.name + "_drop_" + std::to_string(added), Ground(g, foot.x, foot.y) - Vector3(0, 2, 0),
-                               {12, 6, 40}, r.YawAt(dr.s)});
+        l.loseZones.push_back({r.name + "_drop_" + std::to_string(added),
+                               Ground(g, foot.x, foot.y) - Vector3(0, 2, 0),
+                               {12, 6, 40},
+                               r.YawAt(dr.s)});
     }
 }
 
@@ -148,46 +141,24 @@ void PlaceOnRoads(const MapDesign& d, const Grid& g, const RoadNetwork& net, Map
     for (const std::string& s : d.resetSpots) l.resetPoints.push_back(SpotPlace(d, g, net, s, "reset_" + s));
     for (const std::string& s : d.giverSpots) l.taskGivers.push_back(SpotPlace(d, g, net, s, "giver_" + s));
 
-    for (const char* s : {"base_gate_north", "base_gate_east", "base_gate_west", "crossroads", "central_road_midway",
-                          "highway_midway", "sawmill_gate", "birch_lane_end", "lake_north_shore", "lake_west_shore",
-                          "south_trail_midway", "pass_foot", "pass_top", "far_yard_gate", "east_road_bend",
-                          "east_road_west", "north_forest_fork", "quarry_rim"})
-        l.missionStarts.push_back(SpotPlace(d, g, net, s));
+    for (const std::string& s : d.startSpots) l.missionStarts.push_back(SpotPlace(d, g, net, s));
     for (const Forest& f : l.forests) l.missionStarts.push_back(f.landing);
-
-    for (const char* s : {"crossroads", "pass_top", "lake_north_shore", "lake_west_shore", "east_road_bend",
-                          "west_forest_end", "north_forest_end", "birch_lane_end", "quarry_rim", "highway_midway"}) {
-        Place p = SpotPlace(d, g, net, s);
-        l.goalZones.push_back({s, p.position, 9});
-    }
+    for (const std::string& s : d.goalSpots) l.goalZones.push_back({s, SpotPlace(d, g, net, s).position, 9});
     for (const Forest& f : l.forests) l.goalZones.push_back({f.landing.name, f.landing.position, 12});
-
-    struct ChainDef {
-        const char* name;
-        std::vector<std::string> via;
-    };
-    const ChainDef chains[] = {
-        {"highway_run", {"base_gate_east", "highway_midway", "sawmill_gate"}},
-        {"central_run", {"base_gate_north", "central_road_midway", "crossroads"}},
-        {"birch_lane_run", {"central_road_midway", "birch_lane_end"}},
-        {"north_forest_trail", {"crossroads", "north_forest_fork", "north_forest_end"}},
-        {"lake_loop", {"crossroads", "lake_north_shore", "lake_west_shore", "lake_south_bend", "south_trail_midway",
-                       "base_gate_west"}},
-        {"east_loop", {"sawmill_gate", "east_road_bend", "east_road_west", "pass_foot", "crossroads"}},
-        {"pass_climb", {"pass_foot", "pass_hairpin", "pass_top", "far_yard_gate"}},
-        {"grand_tour", {"base_gate_east", "sawmill_gate", "east_road_bend", "east_road_west", "pass_top",
-                        "far_yard_gate"}},
-    };
-    for (const ChainDef& c : chains) l.checkpointChains.push_back(Chain(d, g, net, l, c.name, c.via, 70));
+    for (const ChainDef& c : d.chains) l.checkpointChains.push_back(Chain(d, g, net, l, c.name, c.via, 70));
 
     // Lose zones: their boxes start below the ground so that only what falls in reaches them.
     // The water's: from below the lake bed to just over the surface, so the shore stays clear of them.
     const LakeDef& lake = d.lake;
-    for (auto [name, c, r] : {std::tuple{"lake_water", lake.centre, lake.radius}, std::tuple{"lake_bay_water", lake.bay, lake.bayRadius}})
-        l.loseZones.push_back({name, {c.x, lake.waterLevel - lake.depth - 2, c.y}, {r * 2.2f, lake.depth + 2.4f, r * 2.2f}, 0});
+    for (auto [name, c, r] :
+         {std::tuple{"lake_water", lake.centre, lake.radius}, std::tuple{"lake_bay_water", lake.bay, lake.bayRadius}})
+        l.loseZones.push_back(
+            {name, {c.x, lake.waterLevel - lake.depth - 2, c.y}, {r * 2.2f, lake.depth + 2.4f, r * 2.2f}, 0});
     for (const PitDef& pit : d.pits)
-        l.loseZones.push_back({pit.name + "_pit", Ground(g, pit.centre.x, pit.centre.y) - Vector3(0, 1, 0),
-                               {pit.radius * 2, 4, pit.radius * 2}, 0});
+        l.loseZones.push_back({pit.name + "_pit",
+                               Ground(g, pit.centre.x, pit.centre.y) - Vector3(0, 1, 0),
+                               {pit.radius * 2, 4, pit.radius * 2},
+                               0});
     AddDrops(g, net, l);
 }
 

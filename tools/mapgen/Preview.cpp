@@ -1,5 +1,4 @@
 #include "Preview.hpp"
-#include "Portable.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -11,6 +10,7 @@
 #include <cmath>
 
 #include "Landform.hpp"
+#include "Portable.hpp"
 #include "SurfaceZones.hpp"
 #include "platform/math/Mathf.hpp"
 
@@ -26,7 +26,11 @@ Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 class Image {
 public:
     Image(int size, Vector2 centre, float extent)
-        : n_(size), scale_(size / extent), left_(centre.x - extent * 0.5f), top_(centre.y + extent * 0.5f), px_(size * size * 3) {}
+        : n_(size),
+          scale_(size / extent),
+          left_(centre.x - extent * 0.5f),
+          top_(centre.y + extent * 0.5f),
+          px_(size * size * 3) {}
 
     int size() const { return n_; }
     float scale() const { return scale_; }
@@ -52,7 +56,8 @@ public:
         int steps = std::max(24, static_cast<int>(radiusM * 8));
         for (int i = 0; i < steps; ++i) {
             float t = 2 * Mathf::PI * i / steps;
-            Set(PX(x + static_cast<float>(portable::Cos(t)) * radiusM), PY(z + static_cast<float>(portable::Sin(t)) * radiusM), c);
+            Set(PX(x + static_cast<float>(portable::Cos(t)) * radiusM),
+                PY(z + static_cast<float>(portable::Sin(t)) * radiusM), c);
         }
     }
     void Line(Vector2 a, Vector2 b, Rgb c, float alpha = 1) {
@@ -63,7 +68,8 @@ public:
         }
     }
     void Outline(const Box& b, Rgb c) {
-        float sn = static_cast<float>(portable::Sin(portable::Rad(b.yaw))), cs = static_cast<float>(portable::Cos(portable::Rad(b.yaw)));
+        float sn = static_cast<float>(portable::Sin(portable::Rad(b.yaw))),
+              cs = static_cast<float>(portable::Cos(portable::Rad(b.yaw)));
         Vector2 along(sn, cs), across(cs, -sn), o(b.centre.x, b.centre.z);
         Vector2 ax = across * (b.size.x * 0.5f), az = along * (b.size.z * 0.5f);
         Vector2 q[4] = {o - ax - az, o + ax - az, o + ax + az, o - ax + az};
@@ -84,7 +90,8 @@ public:
                     for (int xx = x0; xx < x1; ++xx) {
                         if (pass == 0) {  // a dark halo first so labels read on any ground
                             for (int dy = -1; dy <= 1; ++dy)
-                                for (int dx = -1; dx <= 1; ++dx) Set(ox + xx + dx, oy + yy + dy, {0.05f, 0.05f, 0.05f}, 0.7f);
+                                for (int dx = -1; dx <= 1; ++dx)
+                                    Set(ox + xx + dx, oy + yy + dy, {0.05f, 0.05f, 0.05f}, 0.7f);
                         } else {
                             Set(ox + xx, oy + yy, c);
                         }
@@ -93,9 +100,9 @@ public:
     }
     std::string Png() const {
         std::string out;
-        stbi_write_png_to_func(
-            [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-            &out, n_, n_, 3, px_.data(), n_ * 3);
+        stbi_write_png_to_func([](void* ctx, void* data,
+                                  int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+                               &out, n_, n_, 3, px_.data(), n_ * 3);
         return out;
     }
 
@@ -105,8 +112,10 @@ private:
     std::vector<uint8_t> px_;
 };
 
-const Rgb kLayerColours[kLayers] = {{0.42f, 0.58f, 0.27f}, {0.58f, 0.46f, 0.31f}, {0.36f, 0.27f, 0.19f}, {0.36f, 0.36f, 0.39f}};
-const Rgb kTreeColours[kTreePrototypeCount] = {{0.12f, 0.3f, 0.13f}, {0.06f, 0.22f, 0.16f}, {0.55f, 0.7f, 0.32f}, {0.3f, 0.42f, 0.16f}};
+const Rgb kLayerColours[kLayers] = {
+    {0.42f, 0.58f, 0.27f}, {0.58f, 0.46f, 0.31f}, {0.36f, 0.27f, 0.19f}, {0.36f, 0.36f, 0.39f}};
+const Rgb kTreeColours[kTreePrototypeCount] = {
+    {0.12f, 0.3f, 0.13f}, {0.06f, 0.22f, 0.16f}, {0.55f, 0.7f, 0.32f}, {0.3f, 0.42f, 0.16f}};
 
 void PaintGround(Image& img, const MapData& m) {
     const Grid& h = m.heights;
@@ -123,7 +132,8 @@ void PaintGround(Image& img, const MapData& m) {
             Rgb c{0, 0, 0};
             for (int k = 0; k < kLayers; ++k) {
                 float w = ((sp.at(si, sj)[k] * (1 - tx) + sp.at(si + 1, sj)[k] * tx) * (1 - tz) +
-                           (sp.at(si, sj + 1)[k] * (1 - tx) + sp.at(si + 1, sj + 1)[k] * tx) * tz) / 255.0f;
+                           (sp.at(si, sj + 1)[k] * (1 - tx) + sp.at(si + 1, sj + 1)[k] * tx) * tz) /
+                          255.0f;
                 c = {c.r + kLayerColours[k].r * w, c.g + kLayerColours[k].g * w, c.b + kLayerColours[k].b * w};
             }
             float y = h.Sample(p.x, p.y);
@@ -141,7 +151,8 @@ void PaintGround(Image& img, const MapData& m) {
             }
             // Contours every 10 m.
             float e2 = 1.0f / img.scale();
-            if (std::floor(y / 10) != std::floor(h.Sample(p.x + e2, p.y) / 10) || std::floor(y / 10) != std::floor(h.Sample(p.x, p.y + e2) / 10))
+            if (std::floor(y / 10) != std::floor(h.Sample(p.x + e2, p.y) / 10) ||
+                std::floor(y / 10) != std::floor(h.Sample(p.x, p.y + e2) / 10))
                 c = {c.r * 0.82f, c.g * 0.82f, c.b * 0.82f};
             img.Set(px, py, c);
         }
@@ -149,15 +160,15 @@ void PaintGround(Image& img, const MapData& m) {
 
 void PaintLayout(Image& img, const MapData& m) {
     const MapLayout& l = m.layout;
-    const Rgb white{1, 1, 1}, red{0.9f, 0.15f, 0.1f}, yellow{1, 0.85f, 0.2f}, cyan{0.3f, 0.9f, 1}, magenta{1, 0.35f, 0.9f},
-        orange{1, 0.55f, 0.1f}, snow{0.95f, 0.97f, 1};
+    const Rgb white{1, 1, 1}, red{0.9f, 0.15f, 0.1f}, yellow{1, 0.85f, 0.2f}, cyan{0.3f, 0.9f, 1},
+        magenta{1, 0.35f, 0.9f}, orange{1, 0.55f, 0.1f}, snow{0.95f, 0.97f, 1};
     // Crowns at their size: a pine is about five metres across, a bush two.
     for (const SceneryTree& t : m.trees) {
         float crown = (t.prototype == kBush ? 1.0f : t.prototype == kBirch ? 2.0f : 2.4f) * t.widthScale;
         img.Dot(t.p.x, t.p.y, std::max(0, static_cast<int>(crown * img.scale())), kTreeColours[t.prototype], 0.8f);
     }
     for (const Box& z : l.snowZones) {
-            for (int py = img.PY(z.centre.z + 40); py <= img.PY(z.centre.z - 40); ++py)
+        for (int py = img.PY(z.centre.z + 40); py <= img.PY(z.centre.z - 40); ++py)
             for (int px = img.PX(z.centre.x - 40); px <= img.PX(z.centre.x + 40); ++px)
                 if (FootprintDepth(z, img.World(px, py)) >= 0) img.Set(px, py, snow, 0.75f);
     }
@@ -169,7 +180,8 @@ void PaintLayout(Image& img, const MapData& m) {
     for (const Place& p : l.parking) img.Outline({p.name, p.position, {3, 3, 9}, p.yaw}, white);
     for (const Forest& f : l.forests) img.Outline(f.logPile, orange);
     for (const Forest& f : l.forests)
-        for (const StandingTree& t : f.trees) img.Dot(t.position.x, t.position.z, std::max(2, static_cast<int>(img.scale())), orange);
+        for (const StandingTree& t : f.trees)
+            img.Dot(t.position.x, t.position.z, std::max(2, static_cast<int>(img.scale())), orange);
     for (const CheckpointChain& c : l.checkpointChains)
         for (const Place& p : c.points) img.Dot(p.position.x, p.position.z, 1, {0.7f, 0.9f, 1});
     for (const GoalZone& g : l.goalZones) img.Ring(g.position.x, g.position.z, g.radius, {0.3f, 1, 0.4f});
@@ -186,7 +198,8 @@ void PaintLayout(Image& img, const MapData& m) {
     img.Text(l.lakeCentre.x, l.lakeCentre.y, "lake", {0.8f, 0.9f, 1});
     for (const Box& z : l.loseZones) img.Text(z.centre.x, z.centre.z - z.size.z * 0.5f - 4, z.name, {1, 0.6f, 0.5f});
     for (const Place& p : l.missionStarts)
-        if (p.name.find("landing") == std::string::npos) img.Text(p.position.x, p.position.z - 4, p.name, {1, 1, 0.75f});
+        if (p.name.find("landing") == std::string::npos)
+            img.Text(p.position.x, p.position.z - 4, p.name, {1, 1, 0.75f});
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "Roads.hpp"
-#include "Portable.hpp"
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "Landform.hpp"
+#include "Portable.hpp"
 #include "SurfaceZones.hpp"
 #include "platform/math/Mathf.hpp"
 
@@ -58,21 +58,6 @@ void Resample(const std::vector<Vector2>& dense, Road& r) {
     }
 }
 
-// Nearest point of a road's centreline: arc length and distance.
-std::pair<float, float> Project(const Road& r, Vector2 q) {
-    float best = std::numeric_limits<float>::max(), bestS = 0;
-    for (size_t i = 0; i + 1 < r.p.size(); ++i) {
-        Vector2 a = r.p[i], ab = r.p[i + 1] - a;
-        float t = std::clamp(Vector2::Dot(q - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
-        float dist = (q - (a + ab * t)).magnitude();
-        if (dist < best) {
-            best = dist;
-            bestS = r.s[i] + (r.s[i + 1] - r.s[i]) * t;
-        }
-    }
-    return {bestS, best};
-}
-
 // Moving average over a window of 2 * half + 1 samples, ends held.
 std::vector<float> Smooth(const std::vector<float>& v, int half) {
     int n = static_cast<int>(v.size());
@@ -85,12 +70,13 @@ std::vector<float> Smooth(const std::vector<float>& v, int half) {
     return out;
 }
 
-// The tightest profiles above (min) or below (max) `v` whose slope never exceeds `g` per sample.
-std::vector<float> Envelope(std::vector<float> v, float g, bool upper) {
-    auto pick = [upper](float a, float b) { return upper ? std::min(a, b) : std::max(a, b); };
-    float sign = upper ? 1.0f : -1.0f;
-    for (size_t i = 1; i < v.size(); ++i) v[i] = pick(v[i], v[i - 1] + sign * g);
-    for (size_t i = v.size() - 1; i-- > 0;) v[i] = pick(v[i], v[i + 1] + sign * g);
+// The highest profile never above `v` (under) or the lowest never below it
+// (over) whose slope stays within `g` per sample.
+std::vector<float> Envelope(std::vector<float> v, float g, bool under) {
+    auto pick = [under](float a, float b) { return under ? std::min(a, b) : std::max(a, b); };
+    float step = under ? g : -g;
+    for (size_t i = 1; i < v.size(); ++i) v[i] = pick(v[i], v[i - 1] + step);
+    for (size_t i = v.size() - 1; i-- > 0;) v[i] = pick(v[i], v[i + 1] + step);
     return v;
 }
 
@@ -102,29 +88,32 @@ void Profile(const MapDesign& d, const Grid& ground, const std::vector<float>& y
     std::vector<float> raw(n);
     for (size_t i = 0; i < n; ++i) raw[i] = ground.Sample(r.p[i].x, r.p[i].y);
 
+    // Halfway between cutting through every crest and filling every hollow, then
+    // rounded off; averages of profiles within the grade stay within it.
     std::vector<float> target = Smooth(raw, 7);
-    std::vector<float> up = Envelope(target, g, true), down = Envelope(target, g, false);
+    std::vector<float> cut = Envelope(target, g, true), fill = Envelope(target, g, false);
     std::vector<float> prof(n);
-    for (size_t i = 0; i < n; ++i) prof[i] = 0.5f * (up[i] + down[i]);
+    for (size_t i = 0; i < n; ++i) prof[i] = 0.5f * (cut[i] + fill[i]);
     prof = Smooth(prof, 5);
 
-    // Near the lake the road keeps its wheels dry; the floor fades gently with distance so the grade holds.
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> pin(n, std::numeric_limits<float>::quiet_NaN());
     LakeShape lake(d);
     for (size_t i = 0; i < n; ++i) {
+        // Near the lake the road keeps its wheels dry; the floor fades gently so the grade holds.
         float fromShore = lake.ShoreDistance(r.p[i]);
         prof[i] = std::max(prof[i], d.lake.waterLevel + 1.5f - std::max(0.0f, fromShore - 60) * 0.05f);
+        // Yards and the roads this one joins fix its height where it meets them.
         for (size_t y = 0; y < d.yards.size(); ++y)
             if (YardDistance(d.yards[y], r.p[i]) <= 0) pin[i] = yardLevels[y];
         for (int other : {r.startRoad, r.endRoad}) {
             if (other < 0) continue;
             const Road& o = net.roads[other];
-            auto [at, dist] = Project(o, r.p[i]);
+            auto [at, dist] = o.Project(r.p[i]);
             if (dist <= FlatHalfWidth(o) + 2) pin[i] = o.HeightAt(at);
         }
     }
-    // Bounds every profile through the pins must keep, then the profile held within them.
+    // The bounds any profile through those heights must keep, and the profile held within them.
     std::vector<float> lo(n), hi(n);
     for (size_t i = 0; i < n; ++i) {
         lo[i] = std::isnan(pin[i]) ? -inf : pin[i];
@@ -139,7 +128,8 @@ void Profile(const MapDesign& d, const Grid& ground, const std::vector<float>& y
     }
     r.h = prof;
     r.shoulder.resize(n);
-    for (size_t i = 0; i < n; ++i) r.shoulder[i] = std::clamp(5 + 1.5f * std::fabs(prof[i] - raw[i]), 6.0f, kMaxShoulder);
+    for (size_t i = 0; i < n; ++i)
+        r.shoulder[i] = std::clamp(5 + 1.5f * std::fabs(prof[i] - raw[i]), 6.0f, kMaxShoulder);
     r.shoulder = Smooth(r.shoulder, 4);
 }
 
@@ -150,6 +140,20 @@ size_t SampleIndex(const Road& r, float at) {
 }
 
 }  // namespace
+
+std::pair<float, float> Road::Project(Vector2 q) const {
+    float best = std::numeric_limits<float>::max(), bestS = 0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        Vector2 a = p[i], ab = p[i + 1] - a;
+        float t = std::clamp(Vector2::Dot(q - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
+        float dist = (q - (a + ab * t)).magnitude();
+        if (dist < best) {
+            best = dist;
+            bestS = s[i] + (s[i + 1] - s[i]) * t;
+        }
+    }
+    return {bestS, best};
+}
 
 Vector2 Road::PointAt(float at) const {
     size_t i = SampleIndex(*this, at);
@@ -184,22 +188,26 @@ void RoadNetwork::BuildIndex() {
     origin_ = -600;
     buckets_ = static_cast<int>(1200 / kBucket) + 1;
     index_.assign(static_cast<size_t>(buckets_) * buckets_, {});
-    const float reach = kMaxShoulder + 12;
+    const float reach = kIndexReach + 8;  // the reach is counted from the edge, up to half the widest road out
     for (size_t ri = 0; ri < roads.size(); ++ri) {
         const Road& r = roads[ri];
         for (size_t i = 0; i + 1 < r.p.size(); ++i) {
             Vector2 lo = Vector2::Min(r.p[i], r.p[i + 1]), hi = Vector2::Max(r.p[i], r.p[i + 1]);
-            int x0 = static_cast<int>((lo.x - reach - origin_) / kBucket), x1 = static_cast<int>((hi.x + reach - origin_) / kBucket);
-            int z0 = static_cast<int>((lo.y - reach - origin_) / kBucket), z1 = static_cast<int>((hi.y + reach - origin_) / kBucket);
+            int x0 = static_cast<int>((lo.x - reach - origin_) / kBucket),
+                x1 = static_cast<int>((hi.x + reach - origin_) / kBucket);
+            int z0 = static_cast<int>((lo.y - reach - origin_) / kBucket),
+                z1 = static_cast<int>((hi.y + reach - origin_) / kBucket);
             for (int z = std::max(0, z0); z <= std::min(buckets_ - 1, z1); ++z)
                 for (int x = std::max(0, x0); x <= std::min(buckets_ - 1, x1); ++x)
-                    index_[static_cast<size_t>(z) * buckets_ + x].push_back({static_cast<int>(ri), static_cast<int>(i)});
+                    index_[static_cast<size_t>(z) * buckets_ + x].push_back(
+                        {static_cast<int>(ri), static_cast<int>(i)});
         }
     }
 }
 
 RoadHit RoadNetwork::Nearest(Vector2 q, float reach) const {
     RoadHit best;
+    reach = std::min(reach, kIndexReach);
     int bx = static_cast<int>((q.x - origin_) / kBucket), bz = static_cast<int>((q.y - origin_) / kBucket);
     if (bx < 0 || bz < 0 || bx >= buckets_ || bz >= buckets_) return best;
     float bestEdge = reach;
@@ -233,8 +241,9 @@ RoadNetwork LayRoads(const MapDesign& d, const Grid& ground, const std::vector<f
         auto snap = [&](const std::string& on, Vector2& end, int& road, float& at) {
             if (on.empty()) return;
             road = net.Find(on);
-            if (road < 0) throw std::runtime_error("road " + def.name + " joins " + on + ", which is not laid before it");
-            at = Project(net.roads[road], end).first;
+            if (road < 0)
+                throw std::runtime_error("road " + def.name + " joins " + on + ", which is not laid before it");
+            at = net.roads[road].Project(end).first;
             end = net.roads[road].PointAt(at);
         };
         snap(def.startOn, pts.front(), r.startRoad, r.startS);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Design.hpp"
@@ -16,11 +17,13 @@ struct Road {
     float width = 6, maxGradeDeg = 8.5f;
     std::vector<Vector2> p;
     std::vector<float> s, h;
-    std::vector<float> shoulder;  // horizontal run of the cut or fill beside the road
+    std::vector<float> shoulder;       // horizontal run of the cut or fill beside the road
     int startRoad = -1, endRoad = -1;  // the road this one starts / ends on
     float startS = 0, endS = 0;        // where on that road
 
     float length() const { return s.empty() ? 0 : s.back(); }
+    // The nearest point of the centreline: its arc length and its distance.
+    std::pair<float, float> Project(Vector2 q) const;
     Vector2 PointAt(float at) const;
     float HeightAt(float at) const;
     Vector2 DirectionAt(float at) const;  // unit, along the road
@@ -39,8 +42,10 @@ public:
     std::vector<Road> roads;
 
     int Find(const std::string& name) const;
-    // Nearest road by distance to its edge, within `reach` metres of that edge; road -1 when none.
+    // Nearest road by distance to its edge, within `reach` metres of that edge
+    // (at most kIndexReach); road -1 when none.
     RoadHit Nearest(Vector2 p, float reach = 30) const;
+    static constexpr float kIndexReach = 40;
     void BuildIndex();
 
 private:

@@ -1,22 +1,25 @@
 #include "SurfaceZones.hpp"
-#include "Portable.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "Landform.hpp"
-#include "platform/scene/Value.hpp"
+#include "Portable.hpp"
 #include "platform/math/Mathf.hpp"
+#include "platform/scene/Value.hpp"
 
 namespace th::mapgen {
 
 namespace {
 
+// A box over a stretch of road, from a metre under its lower end to a few
+// metres over its higher one, so that a vehicle anywhere on it is inside.
 Box Stretch(const std::string& name, const Road& r, float s0, float s1, float extraWidth) {
     float mid = 0.5f * (s0 + s1);
     Vector2 c = r.PointAt(mid);
-    return {name, {c.x, r.HeightAt(mid), c.y}, {r.width + extraWidth, 3, s1 - s0}, r.YawAt(mid)};
+    float low = std::min(r.HeightAt(s0), r.HeightAt(s1)), high = std::max(r.HeightAt(s0), r.HeightAt(s1));
+    return {name, {c.x, low - 1, c.y}, {r.width + extraWidth, high - low + 5, s1 - s0}, r.YawAt(mid)};
 }
 
 }  // namespace
@@ -44,7 +47,8 @@ std::vector<Box> PlaceMudZones(const MapDesign& d, const RoadNetwork& net, const
             if (dist < 45) shore.push_back({dist, static_cast<int>(ri), r.s[i]});
         }
     }
-    std::stable_sort(shore.begin(), shore.end(), [](const Shore& a, const Shore& b) { return a.distance < b.distance; });
+    std::stable_sort(shore.begin(), shore.end(),
+                     [](const Shore& a, const Shore& b) { return a.distance < b.distance; });
     auto clear = [&](Vector2 p, float gap) {
         for (const Box& z : zones)
             if ((Vector2(z.centre.x, z.centre.z) - p).magnitude() < gap) return false;
@@ -62,7 +66,8 @@ std::vector<Box> PlaceMudZones(const MapDesign& d, const RoadNetwork& net, const
     for (Vector2 p : d.mudSpots) {
         RoadHit hit = net.Nearest(p, 40);
         std::string where = "the mud spot at " + FormatFloat(p.x) + ", " + FormatFloat(p.y);
-        if (hit.road < 0 || net.roads[hit.road].kind != RoadKind::Dirt) throw std::runtime_error(where + " is not by a dirt road");
+        if (hit.road < 0 || net.roads[hit.road].kind != RoadKind::Dirt)
+            throw std::runtime_error(where + " is not by a dirt road");
         if (!clear(p, 80)) throw std::runtime_error(where + " is too near other mud, a landing or a named spot");
         add(hit.road, hit.s, 30);
     }
@@ -89,7 +94,8 @@ std::vector<Box> PlaceSnowZones(const MapDesign& d, const RoadNetwork& net) {
                                  (r.s[b] - r.s[a] < chunk &&
                                   std::fabs(Mathf::DeltaAngle(r.YawAt(r.s[a]), r.YawAt(r.s[b + 1]))) < 20)))
                     ++b;
-                zones.push_back(Stretch("snow_" + std::to_string(zones.size() + 1) + "_" + r.name, r, r.s[a], r.s[b] + 1, 6));
+                std::string name = "snow_" + std::to_string(zones.size() + 1) + "_" + r.name;
+                zones.push_back(Stretch(name, r, r.s[a], r.s[b] + 1, 6));
                 a = b;
             }
             i = k + 1;
@@ -99,7 +105,8 @@ std::vector<Box> PlaceSnowZones(const MapDesign& d, const RoadNetwork& net) {
 }
 
 float FootprintDepth(const Box& b, Vector2 p) {
-    float sn = static_cast<float>(portable::Sin(portable::Rad(b.yaw))), cs = static_cast<float>(portable::Cos(portable::Rad(b.yaw)));
+    float sn = static_cast<float>(portable::Sin(portable::Rad(b.yaw)));
+    float cs = static_cast<float>(portable::Cos(portable::Rad(b.yaw)));
     Vector2 d = p - Vector2(b.centre.x, b.centre.z);
     // Local axes: along (z) is the yaw direction, across (x) its right.
     float along = d.x * sn + d.y * cs;

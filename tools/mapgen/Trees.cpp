@@ -1,6 +1,7 @@
 #include "Trees.hpp"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "Landform.hpp"
 #include "Noise.hpp"
@@ -16,7 +17,7 @@ constexpr float kStandLength = 70;
 
 Vector2 RightOf(Vector2 dir) { return {dir.y, -dir.x}; }
 
-// Everything of the layout a tree must keep away from, as discs on the map plane.
+// Everything of the layout a tree must keep away from: discs round places, boxes round buildings.
 struct Clearance {
     std::vector<Vector2> centres;
     std::vector<float> radii;
@@ -65,16 +66,15 @@ int PickPrototype(float h, float draw) {
     return draw < 0.65f ? kSpruce : draw < 0.95f ? kPine : kBush;
 }
 
-std::vector<StandClearing> PlantStands(const MapDesign& d, Grid& heights, const RoadNetwork& net,
-                                       MapLayout& layout) {
+std::vector<StandClearing> PlantStands(const MapDesign& d, Grid& heights, const RoadNetwork& net, MapLayout& layout) {
     std::vector<StandClearing> clearings;
     Rng rng(d.seed + 11);
     for (const ForestDef& fd : d.forests) {
         int ri = net.Find(fd.road);
+        if (ri < 0) throw std::runtime_error("forest " + fd.name + " lines " + fd.road + ", which is no road");
         const Road& r = net.roads[ri];
-        RoadHit near = net.Nearest(fd.standNear, 200);
-        float mid = near.road == ri ? near.s : r.length() * 0.5f;
-        mid = std::clamp(mid, kStandLength * 0.5f + 10, r.length() - kStandLength * 0.5f - 10);
+        float mid =
+            std::clamp(r.Project(fd.standNear).first, kStandLength * 0.5f + 10, r.length() - kStandLength * 0.5f - 10);
         float s0 = mid - kStandLength * 0.5f, s1 = mid + kStandLength * 0.5f;
         clearings.push_back({ri, s0, s1});
 
@@ -150,7 +150,8 @@ std::vector<SceneryTree> PlantScenery(const MapDesign& d, const Grid& heights, c
                 if (hit.distance - r.width * 0.5f < 5) continue;
                 bool cleared = false;
                 for (const StandClearing& c : clearings)
-                    cleared |= c.road == hit.road && hit.s > c.s0 - 4 && hit.s < c.s1 + 4 && hit.distance < r.width * 0.5f + 13;
+                    cleared |= c.road == hit.road && hit.s > c.s0 - 4 && hit.s < c.s1 + 4 &&
+                               hit.distance < r.width * 0.5f + 13;
                 if (cleared) continue;
             }
             bool off = true;

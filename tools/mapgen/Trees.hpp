@@ -28,8 +28,7 @@ struct StandClearing {
 // The standing trees a harvester fells: 6 to 20 per forest, in a row along
 // the forest's road just off its edge, with the landing beside them and a
 // levelled log pile across the road. Fills layout.forests.
-std::vector<StandClearing> PlantStands(const MapDesign& d, Grid& heights, const RoadNetwork& net,
-                                       MapLayout& layout);
+std::vector<StandClearing> PlantStands(const MapDesign& d, Grid& heights, const RoadNetwork& net, MapLayout& layout);
 
 // Thousands of trees, clustered by noise, thickest in the forests, birches
 // low and conifers high; none on roads, yards, the lake, or where the layout

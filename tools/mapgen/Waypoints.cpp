@@ -1,5 +1,4 @@
 #include "Waypoints.hpp"
-#include "Portable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +6,7 @@
 #include <queue>
 #include <stdexcept>
 
-#include "platform/math/Mathf.hpp"
+#include "Portable.hpp"
 
 namespace th::mapgen {
 

@@ -21,7 +21,8 @@ using namespace th;
 namespace {
 
 Vector3 V3(const Value& v) {
-    return {static_cast<float>(v[0].asNumber()), static_cast<float>(v[1].asNumber()), static_cast<float>(v[2].asNumber())};
+    return {static_cast<float>(v[0].asNumber()), static_cast<float>(v[1].asNumber()),
+            static_cast<float>(v[2].asNumber())};
 }
 Vector2 XZ(Vector3 v) { return {v.x, v.z}; }
 float Num(const Value& v, const char* key) { return static_cast<float>(v.find(key)->asNumber()); }
@@ -89,10 +90,12 @@ protected:
 
     static const Value& L(const char* key) { return *layout_->find(key); }
     static float Ground(Vector2 p) {
-        return origin_.y + terrain_->GetInterpolatedHeight((p.x - origin_.x) / terrain_->size.x, (p.y - origin_.z) / terrain_->size.z);
+        return origin_.y + terrain_->GetInterpolatedHeight((p.x - origin_.x) / terrain_->size.x,
+                                                           (p.y - origin_.z) / terrain_->size.z);
     }
     static float SlopeDeg(Vector2 p) {
-        Vector3 n = terrain_->GetInterpolatedNormal((p.x - origin_.x) / terrain_->size.x, (p.y - origin_.z) / terrain_->size.z);
+        Vector3 n =
+            terrain_->GetInterpolatedNormal((p.x - origin_.x) / terrain_->size.x, (p.y - origin_.z) / terrain_->size.z);
         return std::acos(std::clamp(n.y, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     }
     static float Alpha(Vector2 p, int layer) {
@@ -115,7 +118,8 @@ protected:
         for (const Value& y : L("yards").items()) {
             Vector3 c = V3(*y.find("centre"));
             const Value& s = *y.find("size");
-            if (std::fabs(p.x - c.x) <= s[0].asNumber() * 0.5 + margin && std::fabs(p.y - c.z) <= s[1].asNumber() * 0.5 + margin)
+            if (std::fabs(p.x - c.x) <= s[0].asNumber() * 0.5 + margin &&
+                std::fabs(p.y - c.z) <= s[1].asNumber() * 0.5 + margin)
                 return true;
         }
         return false;
@@ -283,7 +287,8 @@ TEST_F(ForestMap, SceneryTreesStandInForestsAndOffRoadsYardsAndWater) {
         a.first += y;
         a.second += 1;
         for (const Value& f : L("forests").items()) {
-            Vector2 c(static_cast<float>((*f.find("centre"))[0].asNumber()), static_cast<float>((*f.find("centre"))[1].asNumber()));
+            Vector2 c(static_cast<float>((*f.find("centre"))[0].asNumber()),
+                      static_cast<float>((*f.find("centre"))[1].asNumber()));
             if ((p - c).magnitude() < Num(f, "radius") * 0.5f) {
                 ++inForest;
                 break;
@@ -314,7 +319,8 @@ TEST_F(ForestMap, PlacesLieInsideTheMapOnFlatDrivableGround) {
         EXPECT_GE(pts.size(), 3u) << Str(c, "name");
         chainPoints.insert(chainPoints.end(), pts.begin(), pts.end());
     }
-    for (const Value& g : missions.find("goalZones")->items()) goals.push_back({Str(g, "name"), V3(*g.find("position")), 0});
+    for (const Value& g : missions.find("goalZones")->items())
+        goals.push_back({Str(g, "name"), V3(*g.find("position")), 0});
     for (const Value& f : L("forests").items()) landings.push_back(Places(Value::array({*f.find("landing")}))[0]);
     const Group groups[] = {
         {"parking slot", Places(*base.find("parking")), 3},
@@ -332,7 +338,8 @@ TEST_F(ForestMap, PlacesLieInsideTheMapOnFlatDrivableGround) {
             EXPECT_TRUE(std::fabs(q.x) < 500 && std::fabs(q.y) < 500) << g.what << " " << p.name << " is off the map";
             EXPECT_NEAR(p.position.y, Ground(q), 0.3f) << g.what << " " << p.name;
             EXPECT_LE(SlopeDeg(q), g.maxSlope) << g.what << " " << p.name;
-            EXPECT_TRUE(InYard(q, 0) || NearestRoad(q).first < -1) << g.what << " " << p.name << " is neither in a yard nor on a road";
+            EXPECT_TRUE(InYard(q, 0) || NearestRoad(q).first < -1)
+                << g.what << " " << p.name << " is neither in a yard nor on a road";
             EXPECT_TRUE(names.insert(p.name).second) << g.what << " " << p.name << " twice";
         }
     }
@@ -381,7 +388,8 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
             Vector3 p = V3(*t.find("position"));
             float edge = NearestRoad(XZ(p)).first;
             // Off the road, within a harvester crane's reach of it.
-            EXPECT_TRUE(edge > 2 && edge < 10) << Str(f, "name") << " tree at " << p.x << "," << p.z << " is " << edge << " m from the road";
+            EXPECT_TRUE(edge > 2 && edge < 10)
+                << Str(f, "name") << " tree at " << p.x << "," << p.z << " is " << edge << " m from the road";
             EXPECT_NEAR(p.y, Ground(XZ(p)), 0.1f);
             std::string proto = Str(t, "prototype");
             EXPECT_TRUE(proto == "tree:pine" || proto == "tree:spruce" || proto == "tree:birch") << proto;
@@ -393,6 +401,16 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
         EXPECT_LE(SlopeDeg(XZ(pile)), 10) << Str(f, "name") << " log pile";
         EXPECT_NEAR(pile.y, Ground(XZ(pile)), 0.1f) << Str(f, "name") << " log pile";
     }
+    // A zone's box holds the road under it end to end, with room above for a vehicle.
+    auto holdsTheRoad = [&](const Value& z) {
+        Vector3 c = V3(*z.find("centre")), s = V3(*z.find("size"));
+        float yaw = Num(z, "yaw") * Mathf::Deg2Rad;
+        Vector2 along(std::sin(yaw), std::cos(yaw));
+        for (float t = -0.5f; t <= 0.5f; t += 0.125f) {
+            float y = Ground(XZ(c) + along * (t * s.z));
+            EXPECT_TRUE(c.y <= y && y + 2 <= c.y + s.y) << Str(z, "name") << " misses the road at " << t * s.z << " m";
+        }
+    };
     float lowestSnow = 1e9f, highestMud = -1e9f;
     for (const Value& z : L("mudZones").items()) {
         Vector2 c = XZ(V3(*z.find("centre")));
@@ -400,11 +418,14 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
         EXPECT_LT(edge, -1) << Str(z, "name") << " is off the road";
         EXPECT_EQ(road->kind, "dirt") << Str(z, "name");
         EXPECT_GT(Alpha(c, 2), 0.6f) << Str(z, "name") << " is not painted mud";
-        highestMud = std::max(highestMud, V3(*z.find("centre")).y);
+        holdsTheRoad(z);
+        highestMud = std::max(highestMud, Ground(c));
     }
     for (const Value& z : L("snowZones").items()) {
-        EXPECT_LT(NearestRoad(XZ(V3(*z.find("centre")))).first, -1) << Str(z, "name") << " is off the road";
-        lowestSnow = std::min(lowestSnow, V3(*z.find("centre")).y);
+        Vector2 c = XZ(V3(*z.find("centre")));
+        EXPECT_LT(NearestRoad(c).first, -1) << Str(z, "name") << " is off the road";
+        holdsTheRoad(z);
+        lowestSnow = std::min(lowestSnow, Ground(c));
     }
     EXPECT_GE(L("mudZones").size(), 5u);
     EXPECT_GE(L("snowZones").size(), 3u);
@@ -422,7 +443,8 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
                 for (float t = 0; t < 1; t += 0.25f) {
                     Vector3 p = Vector3::Lerp(r.points[i], r.points[i + 1], t);
                     Vector2 d = XZ(p) - XZ(c);
-                    float along = d.x * std::sin(yaw) + d.y * std::cos(yaw), across = d.x * std::cos(yaw) - d.y * std::sin(yaw);
+                    float along = d.x * std::sin(yaw) + d.y * std::cos(yaw),
+                          across = d.x * std::cos(yaw) - d.y * std::sin(yaw);
                     if (std::fabs(across) < s.x * 0.5f + 4 && std::fabs(along) < s.z * 0.5f + 4) {
                         EXPECT_GT(p.y, top + 1) << Str(z, "name") << " reaches " << r.name;
                     }
