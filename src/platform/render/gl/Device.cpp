@@ -77,6 +77,13 @@ bool g_anisotropic = false;
 
 }  // namespace
 
+std::shared_ptr<Material> MaterialOr(const std::string& path, const std::string& shader) {
+    if (!path.empty())
+        if (auto m = Material::Load(path)) return m;
+    auto s = Shader::Find(shader);
+    return s ? std::make_shared<Material>(s) : nullptr;
+}
+
 // ---------------------------------------------------------------- lifetime
 
 Device::Device(bool gles) : gles_(gles) {

@@ -52,6 +52,9 @@ struct FrameGlobals {
     Vector4 shadowParams;
 };
 
+// The material in `path`, else (or with no path) a bare material on `shader`; null when neither exists.
+std::shared_ptr<Material> MaterialOr(const std::string& path, const std::string& shader);
+
 constexpr int kDepthTextureUnit = 14;
 constexpr int kShadowMapUnit = 15;
 

@@ -5,6 +5,7 @@
 #include "platform/app/Log.hpp"
 #include "platform/loop/Time.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/Graphics.hpp"
 #include "platform/render/Light.hpp"
 #include "platform/render/RenderRegistry.hpp"
 #include "platform/render/Renderer.hpp"
@@ -224,12 +225,12 @@ void RenderSystem::DrawImmediate(int mode, const std::vector<detail::ImmediateVe
     if (!m || !m->shader() || passIndex_ >= m->shader()->passCount()) return;
     std::vector<detail::ImmediateVertex> tris;
     GLenum glMode = GL_TRIANGLES;
-    if (mode == 7) {  // GL::QUADS
+    if (mode == GL::QUADS) {
         for (size_t i = 0; i + 3 < v.size(); i += 4) tris.insert(tris.end(), {v[i], v[i + 1], v[i + 2], v[i], v[i + 2], v[i + 3]});
     } else {
         tris = v;
-        if (mode == 1) glMode = GL_LINES;
-        tris.resize(mode == 1 ? v.size() / 2 * 2 : v.size() / 3 * 3);
+        if (mode == GL::LINES) glMode = GL_LINES;
+        tris.resize(mode == GL::LINES ? v.size() / 2 * 2 : v.size() / 3 * 3);
     }
     BindForDrawing(TargetOf(RenderTexture::active()));
     device_->ForgetMaterial();

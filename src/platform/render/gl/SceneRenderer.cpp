@@ -15,13 +15,6 @@
 namespace th::gl {
 
 namespace {
-std::shared_ptr<Material> materialOr(const std::string& path, const std::string& shader) {
-    if (!path.empty())
-        if (auto m = Material::Load(path)) return m;
-    auto s = Shader::Find(shader);
-    return s ? std::make_shared<Material>(s) : nullptr;
-}
-
 bool mirroredMatrix(const Matrix4x4& m) {
     Vector3 x(m.GetColumn(0)), y(m.GetColumn(1)), z(m.GetColumn(2));
     return Vector3::Dot(Vector3::Cross(x, y), z) < 0;
@@ -44,9 +37,9 @@ ShaderPass stateOnly(CullMode cull) {
 }  // namespace
 
 SceneRenderer::SceneRenderer(Device& d) : d_(d), terrain_(d) {
-    lineMaterial_ = materialOr("", "Lines");
-    particleMaterial_ = materialOr("materials/Particle.json", "Particles");
-    defaultMaterial_ = materialOr("materials/Default.json", "Standard");
+    lineMaterial_ = MaterialOr("", "Lines");
+    particleMaterial_ = MaterialOr("materials/Particle.json", "Particles");
+    defaultMaterial_ = MaterialOr("materials/Default.json", "Standard");
 }
 
 SceneRenderer::~SceneRenderer() {

@@ -15,40 +15,9 @@ namespace {
 constexpr int kChunkCells = 64;
 constexpr float kTreeHeight = 16;  // enough above a tree's foot to cover the built-in models
 
-std::shared_ptr<Material> loadOr(const std::string& path, const std::string& shader) {
-    if (auto m = Material::Load(path)) return m;
-    auto s = Shader::Find(shader);
-    return s ? std::make_shared<Material>(s) : nullptr;
-}
 }  // namespace
 
-bool Frustum::Intersects(const Bounds& b) const {
-    for (const Vector4& p : planes) {
-        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-        float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-        if (d + r < 0) return false;
-    }
-    return true;
-}
-
-Frustum Frustum::FromMatrix(const Matrix4x4& m) {
-    auto row = [&](int r) { return Vector4(m(r, 0), m(r, 1), m(r, 2), m(r, 3)); };
-    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    Frustum f;
-    f.planes[0] = r3 + r0;
-    f.planes[1] = r3 - r0;
-    f.planes[2] = r3 + r1;
-    f.planes[3] = r3 - r1;
-    f.planes[4] = r3 + r2;
-    f.planes[5] = r3 - r2;
-    for (auto& p : f.planes) {
-        float len = Vector3(p.x, p.y, p.z).magnitude();
-        if (len > 1e-8f) p = p * (1.0f / len);
-    }
-    return f;
-}
-
-TerrainDraw::TerrainDraw(Device& d) : device_(d) { treeMaterial_ = loadOr("materials/Tree.json", "Tree"); }
+TerrainDraw::TerrainDraw(Device& d) : device_(d) { treeMaterial_ = MaterialOr("materials/Tree.json", "Tree"); }
 
 TerrainDraw::~TerrainDraw() {
     for (auto& [t, c] : caches_) FreePrototypes(c);
@@ -129,7 +98,7 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
     c.control->wrapMode = TextureWrapMode::Clamp;
     c.control->name = "terrain splat";
     if (!c.material) {
-        auto base = loadOr("materials/Terrain.json", "Terrain");
+        auto base = MaterialOr("materials/Terrain.json", "Terrain");
         if (base) c.material = Material::Instantiate(*base);
     }
     if (c.material) {

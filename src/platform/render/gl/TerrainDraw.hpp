@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "platform/render/gl/Device.hpp"
+#include "platform/render/gl/Frustum.hpp"
 #include "platform/scene/Terrain.hpp"
 
 namespace th::gl {
-
-struct Frustum {
-    Vector4 planes[6];
-    bool Intersects(const Bounds& b) const;
-    static Frustum FromMatrix(const Matrix4x4& viewProjection);
-};
 
 // What a pass over the terrain needs to know of its viewer.
 struct TerrainView {
