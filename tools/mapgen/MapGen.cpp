@@ -63,7 +63,7 @@ MapOutput BuildForestMap(const std::vector<MapView>& views) {
     for (const Road& r : net.roads) roadLength += r.length();
     int standing = 0;
     for (const Forest& f : layout.forests) standing += static_cast<int>(f.trees.size());
-    out.summary = "roads " + std::to_string(net.roads.size()) + " (" + FormatFloat(roadLength) + " m), nodes " +
+    out.summary = "roads " + std::to_string(net.roads.size()) + " (" + std::to_string(static_cast<int>(roadLength)) + " m), nodes " +
                   std::to_string(layout.nodes.size()) + ", scenery trees " + std::to_string(trees.size()) +
                   ", standing trees " + std::to_string(standing) + ", mud zones " +
                   std::to_string(layout.mudZones.size()) + ", snow zones " + std::to_string(layout.snowZones.size()) +

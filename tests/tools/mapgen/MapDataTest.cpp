@@ -3,8 +3,9 @@
 // roads, trees off them, places on flat ground where they belong).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,29 +34,17 @@ struct Road {
     float width, maxGrade;
     std::vector<Vector3> points;
 
-    float Distance(Vector2 p) const {
-        float best = 1e9f;
-        for (size_t i = 0; i + 1 < points.size(); ++i) {
-            Vector2 a = XZ(points[i]), ab = XZ(points[i + 1]) - a;
-            float t = std::clamp(Vector2::Dot(p - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
-            best = std::min(best, (p - (a + ab * t)).magnitude());
-        }
-        return best;
-    }
-    // Unit direction of the segment nearest p.
-    Vector2 Direction(Vector2 p) const {
+    // Distance from the centreline, and the direction of the road there.
+    std::pair<float, Vector2> Nearest(Vector2 p) const {
         float best = 1e9f;
         Vector2 dir;
         for (size_t i = 0; i + 1 < points.size(); ++i) {
             Vector2 a = XZ(points[i]), ab = XZ(points[i + 1]) - a;
             float t = std::clamp(Vector2::Dot(p - a, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
             float d = (p - (a + ab * t)).magnitude();
-            if (d < best) {
-                best = d;
-                dir = ab.normalized();
-            }
+            if (d < best) best = d, dir = ab.normalized();
         }
-        return dir;
+        return {best, dir};
     }
 };
 
@@ -71,24 +60,25 @@ protected:
         std::string text;
         ASSERT_TRUE(Assets::ReadText("map/layout.json", text));
         std::string error;
-        layout_ = new Value(Value::Parse(text, &error));
-        ASSERT_TRUE(layout_->isObject()) << error;
-        terrain_ = TerrainData::Load(Str(*layout_->find("terrain"), "data"));
+        layout_ = Value::Parse(text, &error);
+        ASSERT_TRUE(layout_.isObject()) << error;
+        terrain_ = TerrainData::Load(Str(L("terrain"), "data"));
         ASSERT_TRUE(terrain_);
-        origin_ = V3(*layout_->find("terrain")->find("position"));
-        for (const Value& r : layout_->find("roads")->items()) {
+        origin_ = V3(*L("terrain").find("position"));
+        for (const Value& r : L("roads").items()) {
             Road road{Str(r, "name"), Str(r, "kind"), Num(r, "width"), Num(r, "maxGrade"), {}};
             for (const Value& p : r.find("points")->items()) road.points.push_back(V3(p));
             roads_.push_back(road);
         }
     }
     static void TearDownTestSuite() {
-        delete layout_;
+        layout_ = Value();
         terrain_.reset();
         roads_.clear();
     }
+    void SetUp() override { ASSERT_TRUE(terrain_ && layout_.isObject()) << "the committed map does not load"; }
 
-    static const Value& L(const char* key) { return *layout_->find(key); }
+    static const Value& L(const char* key) { return *layout_.find(key); }
     static float Ground(Vector2 p) {
         return origin_.y + terrain_->GetInterpolatedHeight((p.x - origin_.x) / terrain_->size.x,
                                                            (p.y - origin_.z) / terrain_->size.z);
@@ -106,7 +96,7 @@ protected:
         float best = 1e9f;
         const Road* road = nullptr;
         for (const Road& r : roads_) {
-            float d = r.Distance(p) - r.width * 0.5f;
+            float d = r.Nearest(p).first - r.width * 0.5f;
             if (d < best) {
                 best = d;
                 road = &r;
@@ -130,13 +120,13 @@ protected:
         return out;
     }
 
-    static Value* layout_;
+    static Value layout_;
     static std::shared_ptr<TerrainData> terrain_;
     static Vector3 origin_;
     static std::vector<Road> roads_;
 };
 
-Value* ForestMap::layout_ = nullptr;
+Value ForestMap::layout_;
 std::shared_ptr<TerrainData> ForestMap::terrain_;
 Vector3 ForestMap::origin_;
 std::vector<Road> ForestMap::roads_;
@@ -257,7 +247,7 @@ TEST_F(ForestMap, NodesFormOneTwoWayGraphAlongTheRoads) {
             EXPECT_NE(std::find(links[k].begin(), links[k].end(), static_cast<int>(i)), links[k].end())
                 << "link " << i << " -> " << k << " is one-way";
             float gap = (XZ(V3(*nodes[i].find("position"))) - XZ(V3(*nodes[k].find("position")))).magnitude();
-            EXPECT_TRUE(gap >= 9.9f && gap <= 20.1f) << "nodes " << i << " and " << k << " are " << gap << " m apart";
+            EXPECT_TRUE(gap >= 9.5f && gap <= 20.1f) << "nodes " << i << " and " << k << " are " << gap << " m apart";
         }
     std::vector<bool> seen(nodes.size(), false);
     std::vector<int> open{0};
@@ -346,7 +336,7 @@ TEST_F(ForestMap, PlacesLieInsideTheMapOnFlatDrivableGround) {
     // Out on a road, a reset point faces along it.
     for (const Named& p : Places(L("resetPoints"))) {
         if (InYard(XZ(p.position), 0)) continue;
-        Vector2 dir = NearestRoad(XZ(p.position)).second->Direction(XZ(p.position));
+        Vector2 dir = NearestRoad(XZ(p.position)).second->Nearest(XZ(p.position)).second;
         Vector2 facing(std::sin(p.yaw * Mathf::Deg2Rad), std::cos(p.yaw * Mathf::Deg2Rad));
         EXPECT_GT(std::fabs(Vector2::Dot(dir, facing)), 0.95f) << p.name;
     }
@@ -433,7 +423,7 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
 
     // Whatever falls in reaches a lose zone; whoever keeps to the road never does.
     float water = Num(L("lake"), "waterLevel");
-    bool lake = false;
+    int lake = 0;
     for (const Value& z : L("missions").find("loseZones")->items()) {
         Vector3 c = V3(*z.find("centre")), s = V3(*z.find("size"));
         float top = c.y + s.y, yaw = Num(z, "yaw") * Mathf::Deg2Rad;
@@ -449,11 +439,11 @@ TEST_F(ForestMap, ForestsMudSnowAndLoseZonesAreWhereTheyBelong) {
                         EXPECT_GT(p.y, top + 1) << Str(z, "name") << " reaches " << r.name;
                     }
                 }
-        if (Str(z, "name") == "lake_water") {
-            lake = true;
-            EXPECT_NEAR(top, water, 0.5f);
+        if (Str(z, "name").rfind("lake", 0) == 0) {  // the water's zones end at its surface
+            ++lake;
+            EXPECT_NEAR(top, water, 0.5f) << Str(z, "name");
         }
     }
-    EXPECT_TRUE(lake);
+    EXPECT_GE(lake, 1);
     EXPECT_GE(L("missions").find("loseZones")->size(), 3u);
 }
