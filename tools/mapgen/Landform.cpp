@@ -27,9 +27,10 @@ float NaturalHeight(const MapDesign& d, const Noise& n, Vector2 p) {
     h += 6.0f * n.Fbm(x, z, 330, 3);
     h += 3.5f * n.Fbm(x + 900, z - 400, 105, 3);
     h += 0.7f * n.Fbm(x - 300, z + 700, 26, 2);
+    float lumps = 0.85f + 0.3f * n.Fbm(x + 50, z - 80, 90, 2);  // no two hills alike
     for (const HillDef& hill : d.hills) {
         float t = (p - hill.centre).magnitude() / hill.radius;
-        h += hill.height * Bell(t * 1.4f) * (0.85f + 0.3f * n.Fbm(x + 50, z - 80, 90, 2));
+        h += hill.height * Bell(t * 1.4f) * lumps;
     }
 
     // The ridge, rough along its crest, with the plateau behind it.
