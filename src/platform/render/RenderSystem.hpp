@@ -29,6 +29,9 @@ public:
     int Order() const override { return 1000; }  // after every other system has laid out its frame
     void FrameStart() override;
     void Render() override;
+    // Hands the window's events to input, the UI and ImGui; run by a system
+    // of its own before input reads the frame, so a key counts in its frame.
+    void PumpWindowEvents();
     void CollectStats(FrameStats& s) override;
 
     // The last frame as RGBA bytes, top row first.

@@ -27,6 +27,23 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
     return true;
 }
 
+namespace {
+class WindowEventPump : public EngineSystem {
+public:
+    explicit WindowEventPump(RenderSystem* r) : renderer_(r) {}
+    void FrameStart() override { renderer_->PumpWindowEvents(); }
+    int Order() const override { return -60; }  // after scripts queue their keys, before input reads them
+
+private:
+    RenderSystem* renderer_;
+};
+
+RenderSystem* withEventPump(World& w, RenderSystem* r) {
+    if (r) w.AddSystem<WindowEventPump>(r);
+    return r;
+}
+}  // namespace
+
 RenderSystem* InstallOffscreenRenderer(World& w, int width, int height, std::string& error) {
     gl::ContextOptions o;
     o.width = width;
@@ -35,7 +52,7 @@ RenderSystem* InstallOffscreenRenderer(World& w, int width, int height, std::str
     if (!ctx) return nullptr;
     window::SetExists(false);
     Screen::SetSize(width, height);
-    return w.AddSystem<RenderSystem>(std::move(ctx));
+    return withEventPump(w, w.AddSystem<RenderSystem>(std::move(ctx)));
 }
 
 RenderSystem* InstallRenderer(World& w, const LaunchOptions& lo, std::string& error) {
@@ -51,7 +68,7 @@ RenderSystem* InstallRenderer(World& w, const LaunchOptions& lo, std::string& er
     o.fullscreen = lo.fullscreen;
     o.vsync = QualitySettings::vSyncCount();
     auto ctx = gl::CreateWindowContext(o, error);
-    return ctx ? w.AddSystem<RenderSystem>(std::move(ctx)) : nullptr;
+    return ctx ? withEventPump(w, w.AddSystem<RenderSystem>(std::move(ctx))) : nullptr;
 }
 
 namespace {

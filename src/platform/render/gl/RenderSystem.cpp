@@ -67,10 +67,11 @@ RenderSystem* RenderSystem::current() { return g_current; }
 bool RenderSystem::isWindow() const { return context_->isWindow(); }
 void RenderSystem::WaitForGpu() { glFinish(); }
 
-void RenderSystem::FrameStart() {
+void RenderSystem::PumpWindowEvents() {
     context_->PumpEvents([this](const SDL_Event& e) { imgui_->ProcessEvent(e); });
-    context_->SetVSync(QualitySettings::vSyncCount());
 }
+
+void RenderSystem::FrameStart() { context_->SetVSync(QualitySettings::vSyncCount()); }
 
 void RenderSystem::Render() {
     int w = 0, h = 0;
