@@ -1,8 +1,238 @@
+// The game manager's creation, the vehicle choice and the start sequence.
 #include "core/GameManager.hpp"
+
+#include "core/PlayerData.hpp"
+#include "platform/render/ParticleSystem.hpp"
+#include "services/BrindleAdsManager.hpp"
 
 namespace th {
 
 Ref<GameManager> GameManager::instance;
+
+namespace {
+void setActive(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) o->SetActive(on);
+}
+
+// The vehicle package's controller on a vehicle, reached by its type name.
+Behaviour* vehicleController(GameObject* vehicle) {
+    return dynamic_cast<Behaviour*>(FindComponentOfType(vehicle, VehicleTypes::Controller));
+}
+void setControllerEnabled(GameObject* vehicle, bool on) {
+    if (Behaviour* c = vehicleController(vehicle)) c->setEnabled(on);
+}
+
+void setParticlesActive(GameObject* vehicle, bool on) {
+    for (ParticleSystem* p : vehicle->GetComponentsInChildren<ParticleSystem>()) p->gameObject()->SetActive(on);
+}
+
+CarView* firstOfType(const std::vector<Ref<CarView>>& cars, CarType type) {
+    for (auto& c : cars)
+        if (CarView* v = c.get(); v && v->type == type) return v;
+    return nullptr;
+}
+
+float orHundred(float v) { return v == 0 ? 100.0f : v; }
+}  // namespace
+
+IFreeRideTasks* GameManager::freeRide() const { return FindLink<IFreeRideTasks>(freeRideTaskController); }
+
+void GameManager::Awake() {
+    instance = this;
+    if (MonoPull* p = pull.get()) p->Init();
+    if (TaskController* tc = taskController.get()) tc->Init();
+    if (IFreeRideTasks* fr = freeRide()) fr->Init();
+    ChooseCar();
+    if (IBotSpawner* bots = FindLink<IBotSpawner>(botController)) bots->Init();
+}
+
+void GameManager::ChooseCar() {
+    TurnOffCarsGUI();
+    PlayerData* pd = PlayerData::instance.get();
+    CarView* chosen = nullptr;
+    if (PlayerData::GameRegime() == GameRegime::Free) {
+        // Every vehicle stands in the world, parked, its effects off.
+        if (PlayerCarRef current = pd ? pd->GetCurrentCar() : nullptr) chosen = firstOfType(cars, current->type);
+        for (auto& c : cars) {
+            GameObject* view = c ? c->view.get() : nullptr;
+            if (!view) continue;
+            view->SetActive(true);
+            setControllerEnabled(view, false);
+            setParticlesActive(view, false);
+        }
+    } else {
+        for (auto& c : cars)
+            if (GameObject* view = c ? c->view.get() : nullptr) view->SetActive(false);
+        if (TaskController* tc = taskController.get()) chosen = firstOfType(cars, tc->currentTask.carType);
+    }
+    if (!chosen) {
+        Debug::LogError("GameManager: the vehicle list has no vehicle for this level");
+        return;
+    }
+
+    if (GameObject* view = chosen->view.get()) {
+        view->SetActive(true);
+        setControllerEnabled(view, true);
+        setParticlesActive(view, true);
+    }
+    if (Transform* dirt = chosen->transform()->Find("DirtParticles"))
+        for (int i = 0; i < dirt->childCount() - 1; ++i) dirt->GetChild(i)->gameObject()->SetActive(true);
+
+    playerCar = chosen;
+    inDirt = false;
+    playerTransform = chosen->transform();
+    if (IPlayerCameraTarget* cam = FindLink<IPlayerCameraTarget>(nullptr)) cam->SetPlayerTarget(chosen->transform());
+    playerHeadLights = FindComponentOfType(chosen->gameObject(), VehicleTypes::HeadLights);
+    if (!playerHeadLights) Debug::LogWarning("There's no headlights on player's car");
+
+    setActive(commonGUI, true);
+    setActive(commonCarGUI, true);
+    SetActiveIndividualGUI();
+
+    if (PlayerData::GameRegime() == GameRegime::Missions)
+        if (TaskController* tc = taskController.get())
+            if (Transform* start = tc->currentTask.startPosition.get())
+                chosen->transform()->SetPositionAndRotation(start->position(), start->rotation());
+}
+
+void GameManager::Start() {
+    if (BrindleAdsManager* ads = BrindleAdsManager::Instance.get()) ads->ShowInterstitial();
+
+    Ref<GameManager> self(this);
+    TaskController* tc = taskController.get();
+    if (PlayerData::GameRegime() == GameRegime::Missions) {
+        if (tc) tc->MissionCompleted.Add([self] {
+                if (self) self->ShowWinMenu();
+            });
+    } else if (IFreeRideTasks* fr = freeRide(); fr && tc) {
+        fr->TaskCompletedEvent().Add([self] {
+            if (self) self->ShowTaskCompletionMenu();
+        });
+    }
+
+    PlayerData* pd = PlayerData::instance.get();
+    if (pd) pd->LoadData();
+
+    auto showMoney = [self] {
+        if (self && self->moneyText) self->moneyText->text = std::to_string(PlayerData::Gold());
+    };
+    showMoney();
+    goldToken_ = PlayerData::GoldChanged.Add(showMoney);
+
+    SetStereringType(PlayerData::steeringType);
+    if (CarView* car = playerCar.get()) CheckTutorialComplition(car->type);
+    StartCoroutine(MarkerRoutine());
+    StartCoroutine(StartRoutine());
+
+    auto lookUp = [](const Ref<GameObject>& go, Ref<Button>& button, Ref<Text>& label) {
+        GameObject* g = go.get();
+        if (!g) return;
+        button = g->GetComponent<Button>();
+        if (g->transform()->childCount() > 0) label = g->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
+    };
+    lookUp(interactionButtonGO, interactionButton, interactionButtonText);
+    lookUp(interactionRepairButtonGO, interactionRepairButton, interactionRepairButtonText);
+
+    currentPlayerCarInfo = nullptr;
+    if (pd && playerCar)
+        currentPlayerCarInfo = PlayerData::GameRegime() == GameRegime::Free ? pd->GetCurrentCar()
+                                                                             : pd->GetCarOfType(playerCar->type);
+    // A mission vehicle without a record in the table starts full.
+    if (!currentPlayerCarInfo)
+        currentPlayerCarInfo = std::make_shared<PlayerCar>(playerCar ? playerCar->type : CarType::LoggingTruck, 0,
+                                                           true, 100.0f, 100.0f);
+
+    PlayerData::SetFuel(currentPlayerCarInfo->tankVolume);
+    PlayerData::MaxFuel = orHundred(currentPlayerCarInfo->MAXTANKVOLUME);
+    fuelBarToken_ = PlayerData::FuelChanged.Add([self] {
+        if (self) self->FuelGUIChange();
+    });
+    fuelCheckToken_ = PlayerData::FuelChanged.Add([self] {
+        if (self) self->CheckForEmptyPetrolTank();
+    });
+    FuelGUIChange();
+    CheckForEmptyPetrolTank();
+
+    PlayerData::SetDurability(currentPlayerCarInfo->durability);
+    PlayerData::MaxDurability = orHundred(currentPlayerCarInfo->MAXDURABILITY);
+    durabilityBarToken_ = PlayerData::DurabilityChanged.Add([self] {
+        if (self) self->DurabilityGUIChange();
+    });
+    breakdownToken_ = PlayerData::DurabilityChanged.Add([self] {
+        if (self) self->CheckIfCarBroken();
+    });
+    DurabilityGUIChange();
+
+    SetFuelInteractionButton(false, "", nullptr, true, false);
+    playerCarController = playerTransform ? vehicleController(playerTransform->gameObject()) : nullptr;
+    if (pd) pd->SaveData();
+    if (IFogMapStart* fog = FindLink<IFogMapStart>(fogOfWar)) fog->Init();
+}
+
+void GameManager::OnDisable() {
+    PlayerData::GoldChanged.Remove(goldToken_);
+    PlayerData::FuelChanged.Remove(fuelBarToken_);
+    PlayerData::FuelChanged.Remove(fuelCheckToken_);
+    PlayerData::DurabilityChanged.Remove(durabilityBarToken_);
+    PlayerData::DurabilityChanged.Remove(breakdownToken_);
+}
+
+Coroutine GameManager::MarkerRoutine() {
+    for (;;) {
+        if (GameObject* mark = playerMark.get(); mark && playerTransform)
+            mark->transform()->setPosition(playerTransform->position() + Vector3::up * 50.0f);
+        co_await WaitForSeconds(1);
+    }
+}
+
+Coroutine GameManager::StartRoutine() {
+    co_await WaitForSeconds(1);
+    Play();
+}
+
+void GameManager::TurnOffCarsGUI() {
+    for (auto* g : {&timberTruckCraneGUI, &timberTruckCarGUI, &towGUI, &towCarGUI, &loggingTruckCarGUI, &loggingTruckGUI})
+        setActive(*g, false);
+}
+
+void GameManager::SetActiveIndividualGUI() {
+    CarView* car = playerCar.get();
+    if (!car) return;
+    switch (car->type) {
+        case CarType::TowTruck: setActive(towCarGUI, true); break;
+        case CarType::LoggingTruck: setActive(loggingTruckCarGUI, true); break;
+        case CarType::TimberHarvester: setActive(timberTruckCarGUI, true); break;
+        default: break;
+    }
+}
+
+void GameManager::CheckTutorialComplition(CarType car) {
+    if ((car == CarType::UAZ || car == CarType::KRAZ) && PlayerData::tutorialCompleted == 0)
+        setActive(tutorialCommon, true);
+    else if (car == CarType::TimberHarvester && PlayerData::tutorialCompletedTimber == 0)
+        setActive(tutorialHarvester, true);
+    else if (car == CarType::TowTruck && PlayerData::tutorialCompletedTow == 0)
+        setActive(tutorialTow, true);
+}
+
+void GameManager::TutorialCompleted() {
+    if (PlayerData* pd = PlayerData::instance.get()) {
+        pd->TutorialCompleted();
+        pd->SaveData();
+    }
+}
+void GameManager::TutorialCompletedTimber() {
+    if (PlayerData* pd = PlayerData::instance.get()) {
+        pd->TutorialCompletedTimber();
+        pd->SaveData();
+    }
+}
+void GameManager::TutorialCompletedTow() {
+    if (PlayerData* pd = PlayerData::instance.get()) {
+        pd->TutorialCompletedTow();
+        pd->SaveData();
+    }
+}
 
 TH_REGISTER(CarView)
 TH_REGISTER(GameManager)

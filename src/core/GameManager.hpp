@@ -1,8 +1,21 @@
 #pragma once
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/CarType.hpp"
+#include "core/MonoPull.hpp"
+#include "core/PlayerCar.hpp"
+#include "core/SceneLinks.hpp"
+#include "core/WinScreen.hpp"
 #include "platform/Engine.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/Selectable.hpp"
+#include "platform/ui/Slider.hpp"
+#include "tasks/TaskController.hpp"
+#include "tasks/TextManager.hpp"
+#include "ui/PopupInfo.hpp"
 
 namespace th {
 
@@ -20,20 +33,196 @@ class CarView : public MonoBehaviour {
     }
 };
 
-// The game scene's hub. Its start sequence and the rest of its operations
-// grow with the systems it connects.
+// The game scene's hub. When created it wires the scene's systems together
+// and puts the player into the level's vehicle; on its first frame it runs
+// the start sequence; then the rest of the scene reaches the player's
+// vehicle, the vehicle list and the level's operations through `instance`.
 class GameManager : public MonoBehaviour {
     TH_COMPONENT(GameManager, MonoBehaviour)
     static Ref<GameManager> instance;
 
+    // ---- scene fields ----
+    Ref<GameObject> botController;           // IBotSpawner
+    Ref<MonoPull> pull;
+    Ref<WinScreen> winMenu;
+    Ref<WinScreen> taskCompletionMenu;
+    Ref<TaskController> taskController;
+    Ref<GameObject> freeRideTaskController;  // IFreeRideTasks
+    Ref<Text> moneyText;
+    Ref<GameObject> lose_screen;
+    Ref<GameObject> lostLogMessage;
+    Ref<TextManager> textManager;
+    Ref<TextManager> textManagerCareerRegime;
+    Ref<GameObject> tutorialCommon, tutorialHarvester, tutorialTow;
+    Ref<GameObject> commonGUI, commonCarGUI;
+    Ref<GameObject> timberTruckCarGUI, towCarGUI, loggingTruckCarGUI;
+    Ref<GameObject> timberTruckCraneGUI, towGUI, loggingTruckGUI;
+    Ref<Button> loggingTruckSwitchButton;
+    Ref<GameObject> interactionButtonGO, interactionSubTextGO;
+    Ref<GameObject> interactionRepairButtonGO, interactionRepairSubTextGO;
+    Ref<GameObject> fogOfWar;                // IFogMapStart
+    Ref<Slider> fuelSlider, breakingSlider;
+    Ref<PopupInfo> popupInfo;
     std::vector<Ref<CarView>> cars;
+    std::vector<Ref<Transform>> resPoints;
+    Ref<GameObject> playerMark;
+    Ref<GameObject> lightOff, lightNear, lightFar;
+    Ref<GameObject> lowOnButton, lowOffButton, diffLockOnButton, diffLockOffButton;
+    Ref<GameObject> winch;
+    Ref<AudioSource> treeBreak;
+    bool rain = false;
+    Ref<Image> DirtImage;
+    Ref<AudioSource> MudAudioSource, SplashAudioSource;
+    Ref<GameObject> loadingScreen;  // shown while a scene this manager asked for loads
+
+    // ---- run-time state ----
+    Ref<CarView> playerCar;
+    Ref<Transform> playerTransform;
+    bool inDirt = false;
+    Ref<Component> playerHeadLights;
+    Ref<Behaviour> playerCarController;
+    PlayerCarRef currentPlayerCarInfo;
+    Ref<Button> interactionButton;
+    Ref<Text> interactionButtonText;
+    Ref<Button> interactionRepairButton;
+    Ref<Text> interactionRepairButtonText;
+    bool lowGear = false;
+    bool diffLock = false;
+    Event<> YouLose;
 
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
+        v.field("botController", botController);
+        v.field("pull", pull);
+        v.field("winMenu", winMenu);
+        v.field("taskCompletionMenu", taskCompletionMenu);
+        v.field("taskController", taskController);
+        v.field("freeRideTaskController", freeRideTaskController);
+        v.field("moneyText", moneyText);
+        v.field("lose_screen", lose_screen);
+        v.field("lostLogMessage", lostLogMessage);
+        v.field("textManager", textManager);
+        v.field("textManagerCareerRegime", textManagerCareerRegime);
+        v.field("tutorialCommon", tutorialCommon);
+        v.field("tutorialHarvester", tutorialHarvester);
+        v.field("tutorialTow", tutorialTow);
+        v.field("commonGUI", commonGUI);
+        v.field("commonCarGUI", commonCarGUI);
+        v.field("timberTruckCarGUI", timberTruckCarGUI);
+        v.field("towCarGUI", towCarGUI);
+        v.field("loggingTruckCarGUI", loggingTruckCarGUI);
+        v.field("timberTruckCraneGUI", timberTruckCraneGUI);
+        v.field("towGUI", towGUI);
+        v.field("loggingTruckGUI", loggingTruckGUI);
+        v.field("loggingTruckSwitchButton", loggingTruckSwitchButton);
+        v.field("interactionButtonGO", interactionButtonGO);
+        v.field("interactionSubTextGO", interactionSubTextGO);
+        v.field("interactionRepairButtonGO", interactionRepairButtonGO);
+        v.field("interactionRepairSubTextGO", interactionRepairSubTextGO);
+        v.field("fogOfWar", fogOfWar);
+        v.field("fuelSlider", fuelSlider);
+        v.field("breakingSlider", breakingSlider);
+        v.field("popupInfo", popupInfo);
         v.field("cars", cars);
+        v.field("resPoints", resPoints);
+        v.field("playerMark", playerMark);
+        v.field("lightOff", lightOff);
+        v.field("lightNear", lightNear);
+        v.field("lightFar", lightFar);
+        v.field("lowOnButton", lowOnButton);
+        v.field("lowOffButton", lowOffButton);
+        v.field("diffLockOnButton", diffLockOnButton);
+        v.field("diffLockOffButton", diffLockOffButton);
+        v.field("winch", winch);
+        v.field("treeBreak", treeBreak);
+        v.field("rain", rain);
+        v.field("DirtImage", DirtImage);
+        v.field("MudAudioSource", MudAudioSource);
+        v.field("SplashAudioSource", SplashAudioSource);
+        v.field("loadingScreen", loadingScreen);
+        v.field("playerCar", playerCar);
+        v.field("playerTransform", playerTransform);
+        v.field("inDirt", inDirt);
+        v.field("lowGear", lowGear);
+        v.field("diffLock", diffLock);
+        v.method("TurnOffCarsGUI", &GameManager::TurnOffCarsGUI);
+        v.method("SetActiveIndividualGUI", &GameManager::SetActiveIndividualGUI);
+        v.method("CheckTutorialComplition", &GameManager::CheckTutorialComplition);
+        v.method("TutorialCompleted", &GameManager::TutorialCompleted);
+        v.method("TutorialCompletedTimber", &GameManager::TutorialCompletedTimber);
+        v.method("TutorialCompletedTow", &GameManager::TutorialCompletedTow);
+        v.method("ShowWinMenu", &GameManager::ShowWinMenu);
+        v.method("ShowTaskCompletionMenu", &GameManager::ShowTaskCompletionMenu);
+        v.method("GameOver", &GameManager::GameOver);
+        v.method("Pause", &GameManager::Pause);
+        v.method("Play", &GameManager::Play);
+        v.method("Restart", &GameManager::Restart);
+        v.method("Menu", &GameManager::Menu);
+        v.method("NextLevel", &GameManager::NextLevel);
+        v.method("LoadLast", &GameManager::LoadLast);
+        v.method("UpgradeFlag", &GameManager::UpgradeFlag);
+        v.method("Popup", &GameManager::Popup);
+        v.method("RescueButton", &GameManager::RescueButton);
+        v.method("ChangeLight", &GameManager::ChangeLight);
+        v.method("LowGear", &GameManager::LowGear);
+        v.method("DiffLock", &GameManager::DiffLock);
+        v.method("SetStereringType", &GameManager::SetStereringType);
     }
-    void Awake() override { instance = this; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDisable() override;
+
+    // ---- vehicle choice and the start (GameManager.cpp) ----
+    void ChooseCar();
+    void TurnOffCarsGUI();
+    void SetActiveIndividualGUI();
+    void CheckTutorialComplition(CarType car);
+    void TutorialCompleted();
+    void TutorialCompletedTimber();
+    void TutorialCompletedTow();
+    IFreeRideTasks* freeRide() const;
+
+    // ---- the end of a level and leaving it (LevelFlow.cpp) ----
+    void ShowWinMenu();
+    void ShowTaskCompletionMenu();
+    void GameOver();
+    void Pause();
+    void Play();
+    void Restart();
+    void Menu();
+    void NextLevel();
+    void LoadLast();
+    void UpgradeFlag();
+
+    // ---- fuel, durability, stations and rescue (Driving.cpp) ----
+    void FuelGUIChange();
+    void DurabilityGUIChange();
+    void CheckForEmptyPetrolTank();
+    void CheckIfCarBroken();
+    void SetFuelInteractionButton(bool setActive, const std::string& text, std::function<void()> action,
+                                  bool interactible, bool setActiveSubtext);
+    void SetRepairInteractionButton(bool setActive, const std::string& text, std::function<void()> action,
+                                    bool interactible, bool setActiveSubtext);
+    Transform* GetClosestResetPoint() const;
+    void RescueButton();
+
+    // ---- cab controls (Driving.cpp) ----
+    void ChangeLight();
+    void LowGear();
+    void DiffLock();
+    void SetStereringType(int i);
+
+    // ---- floating popups (Driving.cpp) ----
+    void Popup(const std::string& message);
+
+private:
+    Coroutine MarkerRoutine();
+    Coroutine StartRoutine();
+    void LoadLevelScene(const std::string& name);
+    EventToken goldToken_ = 0, fuelBarToken_ = 0, fuelCheckToken_ = 0, durabilityBarToken_ = 0,
+               breakdownToken_ = 0, completedToken_ = 0;
 };
 
 }  // namespace th

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/Engine.hpp"
+
+namespace th {
+
+// A trigger volume that loses the level when the player's vehicle enters it.
+class GameOver : public MonoBehaviour {
+    TH_COMPONENT(GameOver, MonoBehaviour)
+    void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace th

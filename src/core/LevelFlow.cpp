@@ -1,0 +1,107 @@
+// How a level ends (won, task completed, lost) and how the player leaves it.
+#include "core/GameManager.hpp"
+#include "core/PlayerData.hpp"
+#include "world/AudioManager.hpp"
+
+namespace th {
+
+namespace {
+void hide(const Ref<GameObject>& g) {
+    if (GameObject* o = g.get()) o->SetActive(false);
+}
+void save() {
+    if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();
+}
+// A level is being left already: a second press of a control changes nothing.
+bool sceneLoading() { return SceneManager::loadProgress() >= 0; }
+}  // namespace
+
+void GameManager::ShowWinMenu() {
+    TurnOffCarsGUI();
+    AudioManager::Play("win");
+    Pause();
+    if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::missionLevel < 30) ++PlayerData::highestLevel;
+    TaskController* tc = taskController.get();
+    int reward = tc ? tc->currentTask.reward : 0;
+    if (tc) tc->AddGold(reward);
+    save();
+    if (tc) hide(tc->gameGUI);
+    if (WinScreen* w = winMenu.get()) w->Show(reward);
+    hide(towGUI);
+    hide(towCarGUI);
+    hide(commonGUI);
+    save();
+}
+
+void GameManager::ShowTaskCompletionMenu() {
+    AudioManager::Play("win");
+    Pause();
+    IFreeRideTasks* fr = freeRide();
+    const Task* task = fr ? fr->RunningTask() : nullptr;
+    int reward = task ? task->reward : 0;
+    if (TaskController* tc = taskController.get()) tc->AddGold(reward);
+    save();
+    if (WinScreen* w = taskCompletionMenu.get()) w->Show(reward);
+}
+
+void GameManager::GameOver() {
+    Pause();
+    if (TaskController* tc = taskController.get()) hide(tc->gameGUI);
+    hide(towGUI);
+    hide(commonGUI);
+    if (GameObject* lose = lose_screen.get()) lose->SetActive(true);
+    TurnOffCarsGUI();
+    YouLose.Invoke();
+    AudioManager::Play("fail");
+}
+
+void GameManager::Pause() { Time::setTimeScale(0); }
+
+void GameManager::Play() {
+    Time::setTimeScale(1);
+    PlayerData::SetDurability(100);
+    PlayerData::SetFuel(100);
+}
+
+void GameManager::Restart() {
+    if (sceneLoading()) return;
+    Play();
+    LoadLevelScene("game");
+}
+
+void GameManager::Menu() {
+    if (sceneLoading()) return;
+    Play();
+    LoadLevelScene("menu");
+}
+
+void GameManager::NextLevel() {
+    if (sceneLoading()) return;
+    Play();
+    ++PlayerData::missionLevel;
+    save();
+    LoadLevelScene("game");
+}
+
+// These two leave without Play(); the next scene must still start with time
+// running, or its one-second start routine would never end.
+void GameManager::LoadLast() {
+    if (sceneLoading()) return;
+    PlayerData::missionLevel = PlayerData::highestLevel;
+    Time::setTimeScale(1);
+    LoadLevelScene("game");
+}
+
+void GameManager::UpgradeFlag() {
+    if (sceneLoading()) return;
+    if (PlayerData* pd = PlayerData::instance.get()) pd->goToUpgradeMenuFlag = true;
+    Time::setTimeScale(1);
+    LoadLevelScene("menu");
+}
+
+void GameManager::LoadLevelScene(const std::string& name) {
+    if (GameObject* screen = loadingScreen.get()) screen->SetActive(true);
+    SceneManager::LoadSceneAsync(name);
+}
+
+}  // namespace th

@@ -1,0 +1,74 @@
+#pragma once
+// What the game manager needs of systems that live elsewhere in the game
+// scene. Each system implements its interface beside its component; the
+// manager finds it on the object of its scene field, or anywhere in the loaded
+// scenes, and skips the step when the system is not there.
+#include <string>
+#include <string_view>
+
+#include "platform/Engine.hpp"
+
+namespace th {
+
+struct Task;
+
+// The free-ride task controller.
+class IFreeRideTasks {
+public:
+    virtual ~IFreeRideTasks() = default;
+    // Called when the game manager is created (maybe before this component's own Awake).
+    virtual void Init() = 0;
+    // Raised when the running task's goal is met or its finish is reached.
+    virtual Event<>& TaskCompletedEvent() = 0;
+    // The running task, or null between tasks.
+    virtual const Task* RunningTask() const = 0;
+};
+
+// The pedestrian spawner; Init is called when the game manager is created.
+class IBotSpawner {
+public:
+    virtual ~IBotSpawner() = default;
+    virtual void Init() = 0;
+};
+
+// The fog-of-war map; Init is called at the end of the start sequence.
+class IFogMapStart {
+public:
+    virtual ~IFogMapStart() = default;
+    virtual void Init() = 0;
+};
+
+// The vehicle camera that follows the player's vehicle.
+class IPlayerCameraTarget {
+public:
+    virtual ~IPlayerCameraTarget() = default;
+    virtual void SetPlayerTarget(Transform* target) = 0;
+};
+
+// A floating popup taken from the pool.
+class IPopup {
+public:
+    virtual ~IPopup() = default;
+    virtual void Show(Vector3 point, Color col, const std::string& val, float ttl) = 0;
+};
+
+// The component implementing I on `field`'s object; else, when the field is
+// empty, the first one in the loaded scenes (also on objects not yet awake).
+template <class I>
+I* FindLink(const Ref<GameObject>& field) {
+    if (GameObject* g = field.get()) return g->GetComponent<I>();
+    return FindObjectOfType<I>(true);
+}
+
+// The first component in `root`'s hierarchy (root included, hidden objects
+// too) whose type is `typeName` or derives from it. Systems of the vehicle
+// package are reached by their type names: the package knows no game types.
+Component* FindComponentOfType(GameObject* root, std::string_view typeName);
+
+// Type names of the vehicle package's components that the game scene's start uses.
+namespace VehicleTypes {
+inline constexpr const char* Controller = "VehicleController";
+inline constexpr const char* HeadLights = "HeadLights";
+}  // namespace VehicleTypes
+
+}  // namespace th

@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/Engine.hpp"
+#include "platform/ui/Animator.hpp"
+#include "platform/ui/Graphic.hpp"
+
+namespace th {
+
+// The mission-won and task-completed screens: they stop game time, appear
+// and count the reward up on real time.
+class WinScreen : public MonoBehaviour {
+    TH_COMPONENT(WinScreen, MonoBehaviour)
+    Ref<Text> money;
+    Ref<Animator> anim;
+    float money_anim_time = 1;
+    int reward = 0;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("money", money);
+        v.field("anim", anim);
+        v.field("money_anim_time", money_anim_time);
+        v.field("reward", reward);
+        v.method("Show", &WinScreen::Show);
+        v.method("AE_ShowMoney", &WinScreen::AE_ShowMoney);
+    }
+
+    void Show(int reward);
+    // Starts the count-up (again); the appearance animation may call it too.
+    void AE_ShowMoney();
+
+private:
+    Coroutine CountUp();
+    CoroutineHandle countUp_;
+};
+
+}  // namespace th

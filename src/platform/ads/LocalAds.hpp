@@ -1,0 +1,87 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/ads/AdMediation.hpp"
+
+namespace th {
+class World;
+}
+
+namespace th::ads {
+
+// The ad SDK that ships with the game: it "loads" an advert after a short
+// delay and shows it inside the game as a full-screen panel with a countdown
+// and a close button (the player closes it; in a rewarded advert the reward
+// comes once the countdown has run out). It can be told to fail, so the
+// game's retry rules can be seen working.
+class LocalAds : public MediationSdk {
+public:
+    struct Settings {
+        float loadSeconds = 1.5f;        // real time from a load request to "loaded"
+        float interstitialSeconds = 3;   // countdown before the close button works
+        float rewardedSeconds = 5;       // watch this long to earn the reward
+        bool failLoads = false;
+        bool failDisplays = false;
+    };
+    Settings settings;
+
+    void SetSdkInitializedCallback(std::function<void()> cb) override { onInit_ = std::move(cb); }
+    void SetSdkKey(const std::string& key) override { key_ = key; }
+    void InitializeSdk() override;
+    bool isInitialized() const override { return initialized_; }
+    void LoadInterstitial(const std::string& unitId) override;
+    void ShowInterstitial(const std::string& unitId) override;
+    bool IsInterstitialReady(const std::string& unitId) const override;
+    void LoadRewarded(const std::string& unitId) override;
+    void ShowRewarded(const std::string& unitId) override;
+    bool IsRewardedReady(const std::string& unitId) const override;
+    void CreateBanner(const std::string& unitId, BannerPosition position) override;
+    void SetBannerBackgroundColor(const std::string& unitId, Color color) override;
+    void ShowBanner(const std::string& unitId) override;
+    void DestroyBanner(const std::string& unitId) override;
+
+    // Moves the clock on by `realSeconds` and delivers due callbacks.
+    void Tick(float realSeconds);
+    // The advert on screen, if any.
+    bool showing() const { return showing_.active; }
+    bool showingRewarded() const { return showing_.rewarded; }
+    float secondsLeft() const { return showing_.left; }
+    bool canClose() const { return showing_.active && showing_.left <= 0; }
+    // The player's close (the panel's button, Escape, the gamepad's B).
+    void Close();
+    bool bannerVisible(const std::string& unitId) const;
+    BannerPosition bannerPosition(const std::string& unitId) const;
+    const std::string& sdkKey() const { return key_; }
+
+private:
+    struct Unit {
+        bool loaded = false;
+        float loadIn = -1;  // seconds until a pending load completes
+    };
+    struct Showing {
+        bool active = false;
+        bool rewarded = false;
+        std::string unit;
+        float left = 0;
+    };
+    struct Banner {
+        BannerPosition position = BannerPosition::BottomCenter;
+        Color color = Color::white;
+        bool visible = false;
+    };
+    std::function<void()> onInit_;
+    std::string key_;
+    bool initialized_ = false;
+    bool initPending_ = false;
+    std::map<std::string, Unit> interstitials_, rewarded_;
+    std::map<std::string, Banner> banners_;
+    Showing showing_;
+};
+
+// The local SDK when it is the one installed, else null.
+LocalAds* Local();
+// Runs the local SDK's clock in this world (once per frame, on real time).
+void StartClock(World& w);
+
+}  // namespace th::ads
