@@ -1,0 +1,272 @@
+#include "platform/vehicle/VehicleCameras.hpp"
+
+#include "platform/input/Input.hpp"
+#include "platform/loop/Time.hpp"
+#include "platform/physics/Physics.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/vehicle/VehicleHooks.hpp"
+#include "platform/vehicle/VehicleWheel.hpp"
+
+namespace th {
+
+TH_REGISTER(VehicleCameraConfig)
+TH_REGISTER(ChaseCamera)
+TH_REGISTER(OrbitCamera)
+TH_REGISTER(CameraManager)
+
+namespace {
+// Where an object is drawn this frame (interpolated bodies are drawn between
+// physics steps), so a camera following it does not judder.
+Vector3 drawnPosition(const Transform& t) { return t.renderMatrix().MultiplyPoint3x4(Vector3::zero); }
+
+// Lifts a camera position out of the ground below it.
+Vector3 aboveGround(Vector3 p, float clearance, int mask) {
+    RaycastHit hit;
+    if (Physics::Raycast(p + Vector3::up * 100, Vector3::down, hit, 200, mask, QueryTriggerInteraction::Ignore))
+        p.y = std::max(p.y, hit.point.y + clearance);
+    return p;
+}
+
+Transform* findByName(Transform* t, const std::string& name) {
+    for (Transform* c : t->children()) {
+        if (c->gameObject()->name() == name) return c;
+        if (Transform* d = findByName(c, name)) return d;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- chase camera
+
+void ChaseCamera::Start() {
+    if (VehicleHooks::chaseCameraStart) VehicleHooks::chaseCameraStart(*this);
+    else TakeTargetSettings();
+    SnapToTarget();
+}
+
+void ChaseCamera::TakeTargetSettings() {
+    if (!target) return;
+    if (auto* config = target->gameObject()->GetComponent<VehicleCameraConfig>()) {
+        distance = config->distance;
+        height = config->height;
+        heightOffset = config->heightOffset;
+    }
+    targetBody = BodyAbove(target.get());
+}
+
+void ChaseCamera::SnapToTarget() {
+    if (!target) return;
+    placed_ = false;
+    Follow(1, 1);
+}
+
+void ChaseCamera::LateUpdate() {
+    float dt = Time::deltaTime();
+    Follow(rotationDamping * dt, heightDamping * dt);
+}
+
+void ChaseCamera::Follow(float rotationT, float heightT) {
+    if (!target) return;
+    Vector3 at = drawnPosition(*target);
+    float wantedYaw = target->eulerAngles().y, wantedY = at.y + height;
+    if (!placed_) {
+        yaw_ = wantedYaw;
+        y_ = wantedY;
+        placed_ = true;
+    }
+    yaw_ = Mathf::LerpAngle(yaw_, wantedYaw, rotationT);
+    y_ = Mathf::Lerp(y_, wantedY, heightT);
+    Vector3 p = at - Quaternion::Euler(0, yaw_, 0) * Vector3::forward * distance;
+    p.y = y_;
+    transform()->setPosition(aboveGround(p, groundClearance, groundMask));
+    transform()->LookAt(at + Vector3::up * heightOffset);
+}
+
+// ---------------------------------------------------------------- orbit camera
+
+void OrbitCamera::OnEnable() {
+    Vector3 e = transform()->eulerAngles();
+    x = e.y;
+    y = Mathf::Clamp(e.x > 180 ? e.x - 360 : e.x, yMinLimit, yMaxLimit);
+    dragging_ = false;
+}
+
+void OrbitCamera::LateUpdate() {
+    if (!target) return;
+    bool pressed = false;
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        Touch t = Input::GetTouch(i);
+        if (EventSystem::IsPointerOverUI(t.fingerId)) continue;
+        if (dragging_) {
+            Vector2 d = t.position - lastPointer_;
+            x += d.x * xSpeed;
+            y = Mathf::Clamp(y - d.y * ySpeed, yMinLimit, yMaxLimit);
+        }
+        lastPointer_ = t.position;
+        pressed = true;
+        break;
+    }
+    dragging_ = pressed;
+    Vector3 centre = drawnPosition(*target) + Vector3::up * heightOffset;
+    Quaternion q = Quaternion::Euler(y, x, 0);
+    transform()->SetPositionAndRotation(centre - q * Vector3::forward * distance, q);
+}
+
+// ---------------------------------------------------------------- camera manager
+
+void CameraManager::Start() {
+    if (VehicleHooks::cameraManagerStart) VehicleHooks::cameraManagerStart(*this);
+    else DefaultStart();
+}
+
+void CameraManager::DefaultStart() {
+    auto first = [](const std::vector<Ref<Transform>>& l) { return l.empty() ? Ref<Transform>() : l.front(); };
+    currentOverheadMount = first(overheadMounts);
+    currentWheelMount = first(wheelMounts);
+    currentCabMount = first(cabMounts);
+    currentFourthViewMount = first(fourthViewMounts);
+    cameraChangeCount = 0;
+    chaseCamera = GetComponent<ChaseCamera>();
+    if (chaseCamera && !target) target = chaseCamera->target;
+    orbitCamera = GetComponent<OrbitCamera>();
+    if (!orbitCamera) {
+        orbitCamera = gameObject()->AddComponent<OrbitCamera>();
+        orbitCamera->setEnabled(false);
+    }
+}
+
+void CameraManager::Update() {
+    if (!cameraButton.empty() && Input::GetButtonDown(cameraButton)) NextCamera();
+}
+
+void CameraManager::NextCamera() {
+    if (VehicleHooks::nextCamera) VehicleHooks::nextCamera(*this);
+    else DefaultNextCamera();
+}
+
+int CameraManager::NextEnabledMode(int mode) const {
+    for (int i = 0; i < kModes; ++i) {
+        mode = (mode + 1) % kModes;
+        if (enabledCams.empty() || (mode < static_cast<int>(enabledCams.size()) && enabledCams[mode])) return mode;
+    }
+    return mode;
+}
+
+void CameraManager::DefaultNextCamera() {
+    if (chaseCamera && chaseCamera->target) target = chaseCamera->target;
+    if (!target) return;
+    if (auto* config = target->gameObject()->GetComponent<VehicleCameraConfig>()) {
+        if (chaseCamera) chaseCamera->distance = config->distance;
+        if (orbitCamera) orbitCamera->distance = config->distance;
+    }
+    if (orbitCamera) orbitCamera->target = target;
+    wheelMarker = findByName(target.get(), wheelCameraMarker);
+    int mode = cameraChangeCount;
+    for (int tries = 0; tries < kModes; ++tries) {
+        mode = NextEnabledMode(mode);
+        if (ApplyMode(mode)) {
+            cameraChangeCount = mode;
+            return;
+        }
+    }
+}
+
+bool CameraManager::ApplyMode(int mode) {
+    auto mounted = [&](const Ref<Transform>& current, const std::vector<Ref<Transform>>& list) {
+        if (!current) return false;
+        Transform* m = MountOnTarget(list);
+        if (!m) return false;
+        AttachTo(m);
+        return true;
+    };
+    switch (mode) {
+        case 0: UseChase(); return true;
+        case 1:
+            if (!useOrbitCamera || !orbitCamera) return false;
+            UseOrbit();
+            return true;
+        case 2:
+            if (!useFixedCamera) return false;
+            UseFixed();
+            return true;
+        case 3:
+            if (!wheelMarker) return false;
+            AttachTo(wheelMarker.get());
+            return true;
+        case 4: return mounted(currentFourthViewMount, fourthViewMounts);
+        case 7: {
+            Transform* m = MountOnTarget(cabMounts);
+            if (!m) return false;
+            AttachTo(m);
+            return true;
+        }
+        case 8: return mounted(currentOverheadMount, overheadMounts);
+        case 9: return mounted(currentWheelMount, wheelMounts);
+        default: return false;
+    }
+}
+
+void CameraManager::UseChase() {
+    fixedTracking_ = false;
+    Detach();
+    if (chaseCamera) {
+        chaseCamera->setEnabled(true);
+        chaseCamera->SnapToTarget();
+    }
+    if (orbitCamera) orbitCamera->setEnabled(false);
+}
+
+void CameraManager::UseOrbit() {
+    fixedTracking_ = false;
+    Detach();
+    if (chaseCamera) chaseCamera->setEnabled(false);
+    if (orbitCamera) {
+        orbitCamera->target = target;
+        orbitCamera->setEnabled(true);
+    }
+}
+
+void CameraManager::UseFixed() {
+    Detach();
+    if (chaseCamera) chaseCamera->setEnabled(false);
+    if (orbitCamera) orbitCamera->setEnabled(false);
+    fixedTracking_ = true;
+    PlaceFixed();
+}
+
+// A roadside camera ahead of the vehicle and off to its side, watching it pass.
+void CameraManager::PlaceFixed() {
+    if (!target) return;
+    Vector3 ahead = target->forward() * 25 + target->right() * 9;
+    Vector3 p = aboveGround(target->position() + ahead + Vector3::up * 3, 2, chaseCamera ? chaseCamera->groundMask.value : 1);
+    transform()->setPosition(p);
+}
+
+void CameraManager::AttachTo(Transform* mount) {
+    fixedTracking_ = false;
+    if (chaseCamera) chaseCamera->setEnabled(false);
+    if (orbitCamera) orbitCamera->setEnabled(false);
+    transform()->SetParent(mount, false);
+    transform()->setLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
+    if (auto* cam = GetComponent<Camera>()) cam->fieldOfView = mountedFieldOfView;
+}
+
+void CameraManager::Detach() {
+    if (transform()->parent()) transform()->SetParent(nullptr, true);
+}
+
+Transform* CameraManager::MountOnTarget(const std::vector<Ref<Transform>>& mounts) const {
+    if (!target) return nullptr;
+    for (const Ref<Transform>& m : mounts)
+        if (m && m->gameObject()->activeInHierarchy() && m->IsChildOf(target.get())) return m.get();
+    return nullptr;
+}
+
+void CameraManager::LateUpdate() {
+    if (!fixedTracking_ || !target) return;
+    if (Vector3::Distance(transform()->position(), target->position()) > 45) PlaceFixed();
+    transform()->LookAt(drawnPosition(*target) + Vector3::up * 1.5f);
+}
+
+}  // namespace th

@@ -1,0 +1,85 @@
+#include "platform/vehicle/VehicleWheel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app/Log.hpp"
+#include "platform/physics/Rigidbody.hpp"
+#include "platform/vehicle/VehicleController.hpp"
+#include "platform/vehicle/VehicleHooks.hpp"
+
+namespace th {
+
+TH_REGISTER(VehicleWheel)
+
+Rigidbody* BodyAbove(const Transform* t) {
+    for (; t; t = t->parent())
+        if (auto* rb = t->gameObject()->GetComponent<Rigidbody>()) return rb;
+    return nullptr;
+}
+
+Rigidbody* VehicleWheel::body() const { return BodyAbove(transform()); }
+
+VehicleController* VehicleWheel::vehicle() const {
+    Rigidbody* rb = body();
+    return rb ? rb->GetComponent<VehicleController>() : nullptr;
+}
+
+void VehicleWheel::Awake() { collider_ = GetComponent<WheelCollider>(); }
+
+void VehicleWheel::Start() {
+    if (!collider_) {
+        Debug::LogWarning(Str("VehicleWheel on \"", transform()->path(), "\" has no WheelCollider"));
+        return;
+    }
+    if (fitModel && model) {
+        float d = 2 * collider_->radius;
+        model->setLocalScale({width, d, d});
+    }
+    Vector3 p;
+    Quaternion q;
+    DefaultPose(p, q);
+    if (model) model->SetPositionAndRotation(p, q);
+}
+
+void VehicleWheel::FixedUpdate() {
+    if (!collider_) return;
+    WheelHit hit;
+    if (collider_->GetGroundHit(hit) && hit.collider) {
+        float friction = hit.collider->material.dynamicFriction;
+        groundGrip = std::clamp(friction / kReferenceFriction, 0.05f, 1.5f);
+    }
+    WheelFrictionCurve forward = collider_->forwardFriction, sideways = collider_->sidewaysFriction;
+    forward.stiffness = forwardStiffness * groundGrip;
+    sideways.stiffness = sidewaysStiffness * groundGrip;
+    if (VehicleHooks::afterWheelFriction) VehicleHooks::afterWheelFriction(*this, forward, sideways);
+    collider_->forwardFriction = forward;
+    collider_->sidewaysFriction = sideways;
+}
+
+void VehicleWheel::DefaultPose(Vector3& position, Quaternion& rotation) const {
+    const Transform& t = *transform();
+    float steer = collider_ ? collider_->steerAngle : 0;
+    if (collider_) collider_->GetWorldPose(position, rotation);
+    else position = t.position();
+    rotation = t.rotation() * Quaternion::AngleAxis(steer, Vector3::up) * Quaternion::AngleAxis(rotationAngle, Vector3::right);
+}
+
+void VehicleWheel::Spin(float dt) {
+    if (collider_) rotationAngle = std::fmod(rotationAngle + collider_->rpm() * 6 * dt, 360.0f);
+}
+
+void VehicleWheel::PlaceModel() {
+    if (!collider_ || !model) return;
+    Vector3 p;
+    Quaternion q;
+    DefaultPose(p, q);
+    if (VehicleHooks::wheelPose) {
+        WheelHit hit;
+        bool grounded = collider_->GetGroundHit(hit);
+        VehicleHooks::wheelPose(*this, grounded ? &hit : nullptr, p, q);
+    }
+    model->SetPositionAndRotation(p, q);
+}
+
+}  // namespace th
