@@ -3,12 +3,10 @@
 #include <vector>
 
 #include "platform/loop/MonoBehaviour.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/scene/Layers.hpp"
 
 namespace th {
-
-class Camera;
-class Rigidbody;
 
 // How a vehicle likes to be followed: on the vehicle's root object.
 class VehicleCameraConfig : public MonoBehaviour {

@@ -210,7 +210,10 @@ void VehicleController::DefaultResetCheck(float dt) {
 
 void VehicleController::Reset() {
     Transform& t = *transform();
-    t.SetPositionAndRotation(t.position() + Vector3::up * resetLift, Quaternion::Euler(0, t.eulerAngles().y, 0));
+    // The heading is where the nose points, also for a vehicle on its roof.
+    Vector3 f = t.forward();
+    float yaw = f.x * f.x + f.z * f.z > 0.01f ? Mathf::Atan2(f.x, f.z) * Mathf::Rad2Deg : t.eulerAngles().y;
+    t.SetPositionAndRotation(t.position() + Vector3::up * resetLift, Quaternion::Euler(0, yaw, 0));
     if (body_) {
         body_->setVelocity(Vector3::zero);
         body_->setAngularVelocity(Vector3::zero);

@@ -4,12 +4,12 @@
 
 #include "platform/audio/AudioClip.hpp"
 #include "platform/loop/MonoBehaviour.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/vehicle/Drivetrain.hpp"
 
 namespace th {
 
-class Rigidbody;
 class VehicleWheel;
 class EngineSound;
 class VehicleLights;
