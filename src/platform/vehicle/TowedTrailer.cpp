@@ -31,6 +31,7 @@ void TowedTrailer::Start() {
     for (VehicleWheel* w : GetComponentsInChildren<VehicleWheel>(true))
         if (w->collider() && w->body() == body_) wheels_.push_back(w);
     wheelAngles.assign(wheels_.size(), 0.0f);
+    bars_ = AntiRollBar::Pair(wheels_, *transform());
     if (body_ && centerOfMassMarker)
         body_->setCenterOfMass(Vector3::Scale(centerOfMassMarker->localPosition(), transform()->localScale()));
 }
@@ -64,6 +65,8 @@ void TowedTrailer::FixedUpdate() {
         w->collider()->motorTorque = motor;
         w->collider()->brakeTorque = brake;
     }
+    if (body_ && antiRollStiffness > 0)
+        for (const AntiRollBar& bar : bars_) bar.Apply(*body_, antiRollStiffness);
 }
 
 }  // namespace th

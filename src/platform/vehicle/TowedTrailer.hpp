@@ -6,7 +6,6 @@
 namespace th {
 
 class Rigidbody;
-class VehicleWheel;
 
 // A trailer on a hitch joint behind a vehicle: a Rigidbody of its own with
 // its VehicleWheels, coupled by a ConfigurableJoint to the body in front.
@@ -19,6 +18,7 @@ class TowedTrailer : public MonoBehaviour {
     float torquePerWheel = 150;         // N m at full gas, rolling the trailer's own weight
     float brakeTorque = 6000;           // N m per wheel at full brake
     float parkTorque = 12000;           // N m per wheel while the leader stands still
+    float antiRollStiffness = 40000;    // N per m of travel difference across an axle
     // Run time.
     std::vector<float> wheelAngles;     // deg, the visible spin of each wheel
     bool following = false;
@@ -31,6 +31,7 @@ class TowedTrailer : public MonoBehaviour {
         v.field("torquePerWheel", torquePerWheel);
         v.field("brakeTorque", brakeTorque);
         v.field("parkTorque", parkTorque);
+        v.field("antiRollStiffness", antiRollStiffness);
         v.field("wheelAngles", wheelAngles);
         v.field("following", following);
     }
@@ -48,6 +49,7 @@ private:
     bool Follows();
     Rigidbody* body_ = nullptr;
     std::vector<VehicleWheel*> wheels_;
+    std::vector<AntiRollBar> bars_;
 };
 
 }  // namespace th

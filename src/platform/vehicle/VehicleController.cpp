@@ -45,26 +45,13 @@ void VehicleController::Start() {
 void VehicleController::CollectWheels() {
     wheels_.clear();
     front_.clear();
-    axles_.clear();
     if (!body_) return;
     for (VehicleWheel* w : GetComponentsInChildren<VehicleWheel>(true))
         if (w->collider() && w->body() == body_) wheels_.push_back(w);
     Vector3 com = body_->centerOfMass();
-    std::vector<Vector3> at;
-    for (VehicleWheel* w : wheels_) {
-        Vector3 p = transform()->InverseTransformPoint(w->transform()->TransformPoint(w->collider()->center));
-        at.push_back(p);
-        front_.push_back(p.z > com.z);
-    }
-    // Left and right wheels level with each other share an anti-roll bar.
-    for (size_t i = 0; i < wheels_.size(); ++i) {
-        if (at[i].x >= 0) continue;
-        for (size_t j = 0; j < wheels_.size(); ++j)
-            if (at[j].x > 0 && std::fabs(at[j].z - at[i].z) < 0.3f) {
-                axles_.push_back({wheels_[i], wheels_[j]});
-                break;
-            }
-    }
+    for (VehicleWheel* w : wheels_)
+        front_.push_back(transform()->InverseTransformPoint(w->transform()->TransformPoint(w->collider()->center)).z > com.z);
+    bars_ = AntiRollBar::Pair(wheels_, *transform());
 }
 
 void VehicleController::OnEnable() { k = 0; }
@@ -242,7 +229,8 @@ void VehicleController::FixedUpdate() {
     bool resting = speed < 1;
     if (resting && !resting_ && brakeInput > 0.3f && sound_) sound_->PlayAirBrake();
     resting_ = resting;
-    AntiRoll();
+    if (antiRollStiffness > 0)
+        for (const AntiRollBar& bar : bars_) bar.Apply(*body_, antiRollStiffness);
     Resist();
     SteerHelper();
     HandleExhaust();
@@ -340,26 +328,6 @@ void VehicleController::Drive(float dt) {
         if ((w.handbrake && handbrakeInput) || holding) brake = std::max(brake, brakes.handbrakeTorque);
         c.motorTorque = motor;
         c.brakeTorque = brake;
-    }
-}
-
-void VehicleController::AntiRoll() {
-    if (antiRollStiffness <= 0) return;
-    for (const AxlePair& a : axles_) {
-        WheelCollider& l = *a.left->collider();
-        WheelCollider& r = *a.right->collider();
-        auto compression = [](const WheelCollider& w, Vector3& at) {
-            Quaternion q;
-            w.GetWorldPose(at, q);
-            const Transform& t = *w.transform();
-            float travel = Vector3::Dot(t.TransformPoint(w.center) - at, t.up());
-            return w.isGrounded() ? w.suspensionDistance - travel : 0.0f;
-        };
-        Vector3 pl, pr;
-        float force = (compression(l, pl) - compression(r, pr)) * antiRollStiffness;
-        Vector3 up = transform()->up();
-        if (l.isGrounded()) body_->AddForceAtPosition(up * force, pl);
-        if (r.isGrounded()) body_->AddForceAtPosition(up * -force, pr);
     }
 }
 

@@ -7,10 +7,10 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/vehicle/Drivetrain.hpp"
+#include "platform/vehicle/VehicleWheel.hpp"
 
 namespace th {
 
-class VehicleWheel;
 class EngineSound;
 class VehicleLights;
 class BodyDeformation;
@@ -145,10 +145,6 @@ class VehicleController : public MonoBehaviour {
     void OnCollisionEnter(const Collision& c) override;
 
 private:
-    struct AxlePair {
-        VehicleWheel* left;
-        VehicleWheel* right;
-    };
     void CollectWheels();
     void FrameWork(float dt);
     void ReadDriver();
@@ -158,7 +154,6 @@ private:
     void MapPedals(float dt);
     void Steer(float dt);
     void Drive(float dt);
-    void AntiRoll();
     void Resist();
     void SteerHelper();
     void HandleExhaust();
@@ -168,7 +163,7 @@ private:
     Rigidbody* body_ = nullptr;
     std::vector<VehicleWheel*> wheels_;
     std::vector<bool> front_;  // per wheel: ahead of the centre of mass
-    std::vector<AxlePair> axles_;
+    std::vector<AntiRollBar> bars_;
     EngineSound* sound_ = nullptr;
     VehicleLights* lights_ = nullptr;
     BodyDeformation* deformation_ = nullptr;

@@ -82,4 +82,36 @@ void VehicleWheel::PlaceModel() {
     model->SetPositionAndRotation(p, q);
 }
 
+std::vector<AntiRollBar> AntiRollBar::Pair(const std::vector<VehicleWheel*>& wheels, const Transform& frame) {
+    std::vector<Vector3> at;
+    for (VehicleWheel* w : wheels) at.push_back(frame.InverseTransformPoint(w->transform()->TransformPoint(w->collider()->center)));
+    std::vector<AntiRollBar> bars;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        if (at[i].x >= 0) continue;
+        for (size_t j = 0; j < wheels.size(); ++j)
+            if (at[j].x > 0 && std::fabs(at[j].z - at[i].z) < 0.3f) {
+                bars.push_back({wheels[i], wheels[j]});
+                break;
+            }
+    }
+    return bars;
+}
+
+void AntiRollBar::Apply(Rigidbody& body, float stiffness) const {
+    auto compression = [](const WheelCollider& w, Vector3& at) {
+        Quaternion q;
+        w.GetWorldPose(at, q);
+        const Transform& t = *w.transform();
+        return w.suspensionDistance - Vector3::Dot(t.TransformPoint(w.center) - at, t.up());
+    };
+    WheelCollider& l = *left->collider();
+    WheelCollider& r = *right->collider();
+    Vector3 pl, pr;
+    float cl = compression(l, pl), cr = compression(r, pr);
+    float force = ((l.isGrounded() ? cl : 0) - (r.isGrounded() ? cr : 0)) * stiffness;
+    Vector3 up = body.transform()->up();
+    if (l.isGrounded()) body.AddForceAtPosition(up * force, pl);
+    if (r.isGrounded()) body.AddForceAtPosition(up * -force, pr);
+}
+
 }  // namespace th

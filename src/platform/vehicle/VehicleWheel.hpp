@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/loop/MonoBehaviour.hpp"
 #include "platform/physics/WheelCollider.hpp"
 
@@ -65,5 +67,18 @@ private:
 
 // The nearest Rigidbody on `t` or above it.
 Rigidbody* BodyAbove(const Transform* t);
+
+// Couples the left and right wheels of an axle: the more compressed side
+// pushes the body up and the other pulls it down, which keeps a tall load
+// from leaning out of a turn.
+struct AntiRollBar {
+    VehicleWheel* left = nullptr;
+    VehicleWheel* right = nullptr;
+
+    // The bars of a set of wheels: each left wheel with the right one level with it.
+    static std::vector<AntiRollBar> Pair(const std::vector<VehicleWheel*>& wheels, const Transform& frame);
+    // Pushes `body` with `stiffness` N per m of travel difference.
+    void Apply(Rigidbody& body, float stiffness) const;
+};
 
 }  // namespace th
