@@ -130,6 +130,7 @@ class VehicleController : public MonoBehaviour {
     void DefaultResetCheck(float dt);
 
     Rigidbody* body() const { return body_; }
+    // The wheels its body carries, in hierarchy order (found when it starts).
     const std::vector<VehicleWheel*>& wheels() const { return wheels_; }
     // Along the vehicle's heading, m/s (negative backwards).
     float forwardSpeed() const;

@@ -1,0 +1,158 @@
+// The chase camera behind a driven truck, the camera manager's views on the
+// camera button, and the orbit camera under a finger.
+#include "VehicleFixtures.hpp"
+#include "platform/render/Camera.hpp"
+
+using namespace th;
+using namespace th::test;
+
+namespace {
+class Cameras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d.Ground();
+        d.Spawn("logging_truck");
+        camera = d.w.Create("Main Camera");
+        camera->setTag("MainCamera");
+        camera->AddComponent<Camera>()->fieldOfView = 50;
+        chase = camera->AddComponent<ChaseCamera>();
+        chase->target = d.vehicle->transform();
+    }
+    CameraManager* AddManager() {
+        auto* m = camera->AddComponent<CameraManager>();
+        Transform* mounts = d.vehicle->transform()->Find("CameraMounts");
+        // Another vehicle's mounts come first in the lists, as in a scene with many vehicles.
+        GameObject* other = InstantiatePrefab("vehicles/uaz");
+        other->transform()->setPosition({30, 0, 0});
+        Transform* theirs = other->transform()->Find("CameraMounts");
+        m->cabMounts = {theirs->Find("Cab"), mounts->Find("Cab")};
+        m->overheadMounts = {theirs->Find("Top"), mounts->Find("Top")};
+        m->fourthViewMounts = {mounts->Find("Fourth")};
+        return m;
+    }
+    void PressCameraButton() {
+        Input::SimulateKey(KeyCode::C, true);
+        Steps(d.w, 1);
+        Input::SimulateKey(KeyCode::C, false);
+        Steps(d.w, 1);
+    }
+    Vector3 offset() const { return camera->transform()->position() - d.position(); }
+    Drive d;
+    GameObject* camera = nullptr;
+    ChaseCamera* chase = nullptr;
+};
+}  // namespace
+
+TEST_F(Cameras, ChaseCameraFollowsBehindAndAboveTakingTheVehiclesSettings) {
+    d.Settle();
+    auto* config = d.vehicle->GetComponent<VehicleCameraConfig>();
+    EXPECT_FLOAT_EQ(chase->distance, config->distance);
+    EXPECT_FLOAT_EQ(chase->height, config->height);
+    d.Throttle(1);
+    d.Steer(0.3f);
+    Seconds(d.w, 6);
+    d.Steer(0);
+    Seconds(d.w, 4);  // a straight stretch to swing in behind
+    Transform& truck = *d.vehicle->transform();
+    Vector3 flat = Vector3::ProjectOnPlane(offset(), Vector3::up);
+    EXPECT_LT(Vector3::Angle(flat, -truck.forward()), 15) << "behind the truck";
+    EXPECT_NEAR(flat.magnitude(), chase->distance, 3);
+    EXPECT_NEAR(offset().y, chase->height, 1.5f);
+    Vector3 look = (d.position() + Vector3::up * chase->heightOffset - camera->transform()->position()).normalized();
+    EXPECT_GT(Vector3::Dot(camera->transform()->forward(), look), 0.99f) << "looking at the truck";
+}
+
+TEST_F(Cameras, ChaseCameraStartHookPicksTargetAndSettings) {
+    GameObject* other = InstantiatePrefab("vehicles/uaz");
+    other->transform()->setPosition({20, 0, 0});
+    VehicleHooks::chaseCameraStart = [&](ChaseCamera& c) {
+        c.target = other->transform();
+        c.distance = 8.89f;
+        c.height = 2.5f;
+    };
+    d.Settle();
+    EXPECT_EQ(chase->target.get(), other->transform());
+    EXPECT_FLOAT_EQ(chase->distance, 8.89f) << "the vehicle's own config did not override the hook";
+    EXPECT_NEAR((camera->transform()->position() - other->transform()->position()).y, 2.5f, 0.3f);
+}
+
+TEST_F(Cameras, CameraButtonStepsThroughTheViewsTheVehicleHas) {
+    CameraManager* m = AddManager();
+    d.Settle();
+    EXPECT_EQ(m->cameraChangeCount, 0);
+    EXPECT_EQ(m->currentCabMount.get(), m->cabMounts[0].get()) << "each list starts at its first mount";
+    // Orbit, (no fixed camera), the wheel marker, fourth view, (5, 6 unused), cab, overhead, (no wheel mounts), chase.
+    Transform* mounts = d.vehicle->transform()->Find("CameraMounts");
+    struct Step {
+        int mode;
+        Transform* parent;
+    } expected[] = {{1, nullptr},
+                    {3, d.vehicle->transform()->Find("WheelCamera")},
+                    {4, mounts->Find("Fourth")},
+                    {7, mounts->Find("Cab")},
+                    {8, mounts->Find("Top")},
+                    {0, nullptr}};
+    for (const Step& s : expected) {
+        PressCameraButton();
+        EXPECT_EQ(m->cameraChangeCount, s.mode);
+        EXPECT_EQ(camera->transform()->parent(), s.parent) << "mode " << s.mode;
+        EXPECT_EQ(chase->enabled(), s.mode == 0) << "mode " << s.mode;
+        EXPECT_EQ(m->orbitCamera->enabled(), s.mode == 1) << "mode " << s.mode;
+        if (s.parent) {
+            EXPECT_LT(Vector3::Distance(camera->transform()->position(), s.parent->position()), 1e-3f);
+            EXPECT_FLOAT_EQ(camera->GetComponent<Camera>()->fieldOfView, 60);
+        }
+    }
+}
+
+TEST_F(Cameras, OnlyTheEnabledViewsAreUsed) {
+    CameraManager* m = AddManager();
+    m->enabledCams = std::vector<bool>(10, false);
+    m->enabledCams[0] = m->enabledCams[7] = true;
+    d.Settle();
+    Transform* cab = d.vehicle->transform()->Find("CameraMounts/Cab");
+    for (int i = 0; i < 4; ++i) {
+        m->NextCamera();
+        Steps(d.w, 1);
+        bool inCab = i % 2 == 0;
+        EXPECT_EQ(m->cameraChangeCount, inCab ? 7 : 0);
+        EXPECT_EQ(camera->transform()->parent(), inCab ? cab : nullptr);
+    }
+}
+
+TEST_F(Cameras, ManagerHooksReplaceItsStartAndNextCamera) {
+    int starts = 0, nexts = 0;
+    VehicleHooks::cameraManagerStart = [&](CameraManager& m) {
+        ++starts;
+        m.DefaultStart();
+        m.cameraChangeCount = 5;
+    };
+    VehicleHooks::nextCamera = [&](CameraManager&) { ++nexts; };
+    CameraManager* m = AddManager();
+    d.Settle();
+    PressCameraButton();
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(nexts, 1);
+    EXPECT_EQ(m->cameraChangeCount, 5);
+    EXPECT_TRUE(chase->enabled()) << "the hook chose to change nothing";
+}
+
+TEST_F(Cameras, OrbitCameraCirclesTheTargetUnderAFinger) {
+    CameraManager* m = AddManager();
+    d.Settle();
+    PressCameraButton();
+    ASSERT_EQ(m->cameraChangeCount, 1);
+    OrbitCamera& orbit = *m->orbitCamera;
+    float startX = orbit.x;
+    Input::SimulateTouch(0, {800, 400}, true);
+    Steps(d.w, 2);
+    for (int i = 1; i <= 10; ++i) {
+        Input::SimulateTouch(0, {800.0f + 30 * i, 400}, true);
+        Steps(d.w, 1);
+    }
+    Input::SimulateTouch(0, {1100, 400}, false);
+    Steps(d.w, 2);
+    EXPECT_NEAR(orbit.x - startX, 300 * orbit.xSpeed, 1);
+    Vector3 centre = d.position() + Vector3::up * orbit.heightOffset;
+    EXPECT_NEAR(Vector3::Distance(camera->transform()->position(), centre), orbit.distance, 0.05f);
+}
