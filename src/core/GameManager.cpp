@@ -3,6 +3,7 @@
 
 #include "core/PlayerData.hpp"
 #include "platform/render/ParticleSystem.hpp"
+#include "platform/vehicle/VehicleCameras.hpp"
 #include "services/BrindleAdsManager.hpp"
 
 namespace th {
@@ -14,12 +15,11 @@ void setActive(const Ref<GameObject>& g, bool on) {
     if (GameObject* o = g.get()) o->SetActive(on);
 }
 
-// The vehicle package's controller on a vehicle, reached by its type name.
-Behaviour* vehicleController(GameObject* vehicle) {
-    return dynamic_cast<Behaviour*>(FindComponentOfType(vehicle, VehicleTypes::Controller));
+VehicleController* vehicleController(GameObject* vehicle) {
+    return vehicle ? vehicle->GetComponentInChildren<VehicleController>(true) : nullptr;
 }
 void setControllerEnabled(GameObject* vehicle, bool on) {
-    if (Behaviour* c = vehicleController(vehicle)) c->setEnabled(on);
+    if (VehicleController* c = vehicleController(vehicle)) c->setEnabled(on);
 }
 
 void setParticlesActive(GameObject* vehicle, bool on) {
@@ -81,8 +81,8 @@ void GameManager::ChooseCar() {
     playerCar = chosen;
     inDirt = false;
     playerTransform = chosen->transform();
-    if (IPlayerCameraTarget* cam = FindLink<IPlayerCameraTarget>(nullptr)) cam->SetPlayerTarget(chosen->transform());
-    playerHeadLights = FindComponentOfType(chosen->gameObject(), VehicleTypes::HeadLights);
+    for (ChaseCamera* cam : FindObjectsOfType<ChaseCamera>(true)) cam->target = chosen->transform();
+    playerHeadLights = FindComponentOfType(chosen->gameObject(), "HeadLights");
     if (!playerHeadLights) Debug::LogWarning("There's no headlights on player's car");
 
     setActive(commonGUI, true);

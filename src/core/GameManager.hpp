@@ -10,9 +10,11 @@
 #include "core/WinScreen.hpp"
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/physics/Rigidbody.hpp"  // the controller's header needs it first
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Selectable.hpp"
 #include "platform/ui/Slider.hpp"
+#include "platform/vehicle/VehicleController.hpp"
 #include "tasks/TaskController.hpp"
 #include "tasks/TextManager.hpp"
 #include "ui/PopupInfo.hpp"
@@ -80,7 +82,7 @@ class GameManager : public MonoBehaviour {
     Ref<Transform> playerTransform;
     bool inDirt = false;
     Ref<Component> playerHeadLights;
-    Ref<Behaviour> playerCarController;
+    Ref<VehicleController> playerCarController;  // set near the end of the start
     PlayerCarRef currentPlayerCarInfo;
     Ref<Button> interactionButton;
     Ref<Text> interactionButtonText;

@@ -84,10 +84,12 @@ void GameManager::NextLevel() {
 }
 
 // These two leave without Play(); the next scene must still start with time
-// running, or its one-second start routine would never end.
+// running, or its one-second start routine would never end. The mission
+// chosen here is saved: the next scene's start reads the player state again.
 void GameManager::LoadLast() {
     if (sceneLoading()) return;
     PlayerData::missionLevel = PlayerData::highestLevel;
+    save();
     Time::setTimeScale(1);
     LoadLevelScene("game");
 }

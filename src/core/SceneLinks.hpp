@@ -38,13 +38,6 @@ public:
     virtual void Init() = 0;
 };
 
-// The vehicle camera that follows the player's vehicle.
-class IPlayerCameraTarget {
-public:
-    virtual ~IPlayerCameraTarget() = default;
-    virtual void SetPlayerTarget(Transform* target) = 0;
-};
-
 // A floating popup taken from the pool.
 class IPopup {
 public:
@@ -61,14 +54,8 @@ I* FindLink(const Ref<GameObject>& field) {
 }
 
 // The first component in `root`'s hierarchy (root included, hidden objects
-// too) whose type is `typeName` or derives from it. Systems of the vehicle
-// package are reached by their type names: the package knows no game types.
+// too) whose type is `typeName` or derives from it: for components the
+// manager only holds for others, such as the cab controls' "HeadLights".
 Component* FindComponentOfType(GameObject* root, std::string_view typeName);
-
-// Type names of the vehicle package's components that the game scene's start uses.
-namespace VehicleTypes {
-inline constexpr const char* Controller = "VehicleController";
-inline constexpr const char* HeadLights = "HeadLights";
-}  // namespace VehicleTypes
 
 }  // namespace th

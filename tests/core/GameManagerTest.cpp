@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameSceneKit.hpp"
+#include "platform/vehicle/VehicleCameras.hpp"
 #include "services/BrindleAdsManager.hpp"
 
 using namespace th;
@@ -56,12 +57,14 @@ TEST(GameManager, MissionsShowOnlyTheMissionVehicleAtTheTasksStartPosition) {
         GameObject* start = w.Create("Start3");
         start->transform()->SetPositionAndRotation({5, 2, -8}, Quaternion::Euler(0, 90, 0));
         if (hasStart) kit.tasks->tasks[3].startPosition = start->transform();
+        auto* chase = w.Add<ChaseCamera>("Vehicle camera");
         GameManager* gm = kit.Start();
 
         for (auto& [type, v] : kit.vehicles) EXPECT_EQ(on(v.car->gameObject()), type == CarType::LoggingTruck);
         KitVehicle& truck = kit.vehicles[CarType::LoggingTruck];
         EXPECT_TRUE(truck.controller->enabled());
         EXPECT_TRUE(gm->playerTransform == truck.car->transform());
+        EXPECT_TRUE(chase->target == truck.car->transform());
         EXPECT_TRUE(kit.Shown("loggingTruckCarGUI"));
         EXPECT_FALSE(kit.Shown("towCarGUI"));
         Vector3 p = truck.car->transform()->position();

@@ -1,7 +1,7 @@
 #pragma once
 // A small game scene built in code for the game manager's tests: the player
 // state, the audio manager, one vehicle of each kind the missions use (with
-// a stand-in vehicle controller, headlights, "DirtParticles" and an exhaust),
+// a parked body and its controller, headlights, "DirtParticles" and an exhaust),
 // the interface sets and screens, the mission controller with thirty-one
 // tasks and the pool. The manager itself is added by Start().
 #include <map>
@@ -10,7 +10,7 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/physics/Collider.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "support/TestWorld.hpp"
@@ -19,12 +19,6 @@
 namespace th::test {
 
 // Stand-ins for components other issues build, found by their type names.
-class FakeVehicleController : public MonoBehaviour {
-public:
-    using Super = MonoBehaviour;
-    static constexpr const char* TypeName = "VehicleController";
-    const TypeDesc& typeDesc() const override { return typeDescOf<FakeVehicleController>(); }
-};
 class FakeHeadLights : public MonoBehaviour {
 public:
     using Super = MonoBehaviour;
@@ -57,7 +51,7 @@ class FakeFog : public MonoBehaviour, public IFogMapStart {
 
 struct KitVehicle {
     CarView* car = nullptr;
-    FakeVehicleController* controller = nullptr;
+    VehicleController* controller = nullptr;
     GameObject* dirt = nullptr;     // "DirtParticles" with three emitters
     GameObject* exhaust = nullptr;  // a particle system
 };
@@ -92,7 +86,11 @@ public:
             v.car = root->AddComponent<CarView>();
             v.car->type = t;
             v.car->view = root;
-            v.controller = root->AddComponent<FakeVehicleController>();
+            auto* body = root->AddComponent<Rigidbody>();
+            body->isKinematic = true;
+            body->useGravity = false;
+            root->AddComponent<BoxCollider>()->size = {2, 2, 4};
+            v.controller = root->AddComponent<VehicleController>();
             if (t != CarType::UAZ) root->AddComponent<FakeHeadLights>();
             v.dirt = Child(root, "DirtParticles");
             for (int i = 0; i < 3; ++i) {

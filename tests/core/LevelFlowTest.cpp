@@ -97,10 +97,8 @@ TEST(LevelFlow, PlayerDrivingIntoAGameOverVolumeLosesTheLevelOnce) {
     GameManager* gm = kit.Start();
     w.StepSeconds(1.5);
 
-    GameObject* truck = kit.vehicles[CarType::LoggingTruck].car->gameObject();
-    truck->AddComponent<BoxCollider>()->size = {2, 2, 4};
-    auto* body = truck->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    auto* body = kit.vehicles[CarType::LoggingTruck].car->GetComponent<Rigidbody>();
+    body->isKinematic = false;
     body->setVelocity({0, 0, 10});
     GameObject* cliff = w.Create("Cliff");
     cliff->transform()->setPosition({10, 0, 8});

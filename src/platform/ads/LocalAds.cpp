@@ -18,8 +18,9 @@ std::unique_ptr<MediationSdk>& slot() {
 
 // Keeps the local SDK's clock going on real time, so adverts load and count
 // down while the game is paused behind them.
-// The panel follows the advert in the same frame, before any Update, so the
-// game's controls are locked before they read their keys.
+// The panel follows the advert before any Update, so the game's controls are
+// locked before they read their keys, and again before drawing, so an advert
+// opened or closed during a frame shows so in that frame.
 class LocalAdsClock : public EngineSystem {
 public:
     void FrameStart() override {
@@ -27,6 +28,9 @@ public:
         if (!l) return;
         l->Tick(World::current()->time.unscaledDeltaTime);
         panel_.Sync(*l);
+    }
+    void AfterLateUpdate() override {
+        if (LocalAds* l = Local()) panel_.Sync(*l);
     }
     int Order() const override { return -40; }  // after the input of this frame
 
