@@ -22,8 +22,18 @@ void setControllerEnabled(GameObject* vehicle, bool on) {
     if (VehicleController* c = vehicleController(vehicle)) c->setEnabled(on);
 }
 
+// Switches the particle systems of the vehicle's active hierarchy. Whether an
+// object is in it is read from the objects' own flags: the manager runs while
+// the scene is still waking up, object by object.
 void setParticlesActive(GameObject* vehicle, bool on) {
-    for (ParticleSystem* p : vehicle->GetComponentsInChildren<ParticleSystem>()) p->gameObject()->SetActive(on);
+    for (ParticleSystem* p : vehicle->GetComponentsInChildren<ParticleSystem>(true)) {
+        bool active = true;
+        for (Transform* t = p->transform(); active; t = t->parent()) {
+            active = t->gameObject()->activeSelf();
+            if (t == vehicle->transform()) break;
+        }
+        if (active) p->gameObject()->SetActive(on);
+    }
 }
 
 CarView* firstOfType(const std::vector<Ref<CarView>>& cars, CarType type) {
@@ -133,6 +143,18 @@ void GameManager::Start() {
     lookUp(interactionButtonGO, interactionButton, interactionButtonText);
     lookUp(interactionRepairButtonGO, interactionRepairButton, interactionRepairButtonText);
 
+    StartFuelAndDurability();
+    SetFuelInteractionButton(false, "", nullptr, true, false);
+    playerCarController = playerTransform ? vehicleController(playerTransform->gameObject()) : nullptr;
+    if (pd) pd->SaveData();
+    if (IFogMapStart* fog = FindLink<IFogMapStart>(fogOfWar)) fog->Init();
+}
+
+// The record of the vehicle being driven gives the fuel and durability the
+// level starts with; the bars and the checks follow them from now on.
+void GameManager::StartFuelAndDurability() {
+    Ref<GameManager> self(this);
+    PlayerData* pd = PlayerData::instance.get();
     currentPlayerCarInfo = nullptr;
     if (pd && playerCar)
         currentPlayerCarInfo = PlayerData::GameRegime() == GameRegime::Free ? pd->GetCurrentCar()
@@ -141,7 +163,6 @@ void GameManager::Start() {
     if (!currentPlayerCarInfo)
         currentPlayerCarInfo = std::make_shared<PlayerCar>(playerCar ? playerCar->type : CarType::LoggingTruck, 0,
                                                            true, 100.0f, 100.0f);
-
     PlayerData::SetFuel(currentPlayerCarInfo->tankVolume);
     PlayerData::MaxFuel = orHundred(currentPlayerCarInfo->MAXTANKVOLUME);
     fuelBarToken_ = PlayerData::FuelChanged.Add([self] {
@@ -152,7 +173,6 @@ void GameManager::Start() {
     });
     FuelGUIChange();
     CheckForEmptyPetrolTank();
-
     PlayerData::SetDurability(currentPlayerCarInfo->durability);
     PlayerData::MaxDurability = orHundred(currentPlayerCarInfo->MAXDURABILITY);
     durabilityBarToken_ = PlayerData::DurabilityChanged.Add([self] {
@@ -162,11 +182,6 @@ void GameManager::Start() {
         if (self) self->CheckIfCarBroken();
     });
     DurabilityGUIChange();
-
-    SetFuelInteractionButton(false, "", nullptr, true, false);
-    playerCarController = playerTransform ? vehicleController(playerTransform->gameObject()) : nullptr;
-    if (pd) pd->SaveData();
-    if (IFogMapStart* fog = FindLink<IFogMapStart>(fogOfWar)) fog->Init();
 }
 
 void GameManager::OnDisable() {

@@ -220,11 +220,11 @@ class GameManager : public MonoBehaviour {
     void Popup(const std::string& message);
 
 private:
+    void StartFuelAndDurability();
     Coroutine MarkerRoutine();
     Coroutine StartRoutine();
     void LoadLevelScene(const std::string& name);
-    EventToken goldToken_ = 0, fuelBarToken_ = 0, fuelCheckToken_ = 0, durabilityBarToken_ = 0,
-               breakdownToken_ = 0, completedToken_ = 0;
+    EventToken goldToken_ = 0, fuelBarToken_ = 0, fuelCheckToken_ = 0, durabilityBarToken_ = 0, breakdownToken_ = 0;
 };
 
 }  // namespace th

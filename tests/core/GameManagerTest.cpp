@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameSceneKit.hpp"
+#include "platform/loop/Console.hpp"
 #include "platform/vehicle/VehicleCameras.hpp"
 #include "services/BrindleAdsManager.hpp"
 
@@ -178,4 +179,22 @@ TEST(GameManager, MissionVehicleWithoutARecordStartsFullAndItsMissingHeadlightsA
     EXPECT_EQ(PlayerData::Fuel(), 100);
     EXPECT_EQ(PlayerData::Durability(), 100);
     EXPECT_TRUE(kit.Shown("tutorialCommon"));
+}
+
+TEST(GameManager, ParksVehiclesThatComeAfterItInTheSceneFile) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    Time::setTimeScale(1);
+    w.Add<PlayerData>("PlayerData")->playerCars[0]->current = true;
+    PlayerData::SetGameRegime(GameRegime::Free);
+    // The manager wakes first; the vehicles below it are not awake yet.
+    w.LoadScene(Value::Parse(R"({"objects": [
+        {"name": "GameManager", "components": [{"component": "GameManager",
+          "cars": ["/PlayerLoggingTruck", "/PlayerKirovets"]}]},
+        {"name": "PlayerLoggingTruck", "components": [{"component": "CarView", "type": "LoggingTruck", "view": "/PlayerLoggingTruck"}],
+         "children": [{"name": "Exhaust", "components": [{"component": "ParticleSystem"}]}]},
+        {"name": "PlayerKirovets", "components": [{"component": "CarView", "type": "Kirovets", "view": "/PlayerKirovets"}],
+         "children": [{"name": "Exhaust", "components": [{"component": "ParticleSystem"}]}]}]})"), "game");
+    EXPECT_TRUE(GameManager::instance->playerCar->type == CarType::LoggingTruck);
+    EXPECT_FALSE(Console::FindObject("/PlayerKirovets")->transform()->Find("Exhaust")->gameObject()->activeSelf());
 }
