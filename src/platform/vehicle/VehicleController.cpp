@@ -24,6 +24,7 @@ constexpr float kStopped = 0.6f;      // m/s: slower than this counts as standin
 constexpr float kStandstill = 0.15f;  // m/s: the automatic box changes direction below this
 constexpr float kPedalDead = 0.05f;   // pedal travel below this counts as released
 constexpr float kAirDensity = 1.225f; // kg/m^3
+constexpr float kHelperRate = 3;      // 1/s: how fast the steering helper takes out a slide at full strength
 }  // namespace
 
 void VehicleController::Awake() {
@@ -39,7 +40,6 @@ void VehicleController::Start() {
     if (runEngineAtStart) engineRunning = true;
     engineRpm = engineRunning ? engine.idleRpm : 0;
     if (!exhaustParticles.empty() && exhaustParticles[0]) exhaustRate_ = exhaustParticles[0]->emission.rateOverTime;
-    lastYaw_ = transform()->eulerAngles().y;
 }
 
 void VehicleController::CollectWheels() {
@@ -205,7 +205,6 @@ void VehicleController::Reset() {
         body_->setVelocity(Vector3::zero);
         body_->setAngularVelocity(Vector3::zero);
     }
-    lastYaw_ = t.eulerAngles().y;
 }
 
 // ---------------------------------------------------------------- physics step
@@ -232,7 +231,7 @@ void VehicleController::FixedUpdate() {
     if (antiRollStiffness > 0)
         for (const AntiRollBar& bar : bars_) bar.Apply(*body_, antiRollStiffness);
     Resist();
-    SteerHelper();
+    SteerHelper(dt);
     HandleExhaust();
     if (VehicleHooks::afterExhaust) VehicleHooks::afterExhaust(*this);
 }
@@ -340,17 +339,23 @@ void VehicleController::Resist() {
     if (grounded) body_->AddForce(v / s * (-rollingResistance * body_->mass * 9.81f * Mathf::Clamp01(s)));
 }
 
-// The velocity turns with the body by the helper's share, as a driver's
-// correction would: the vehicle goes where it points instead of sliding on.
-void VehicleController::SteerHelper() {
-    float yaw = transform()->eulerAngles().y;
-    float turned = Mathf::DeltaAngle(lastYaw_, yaw);
-    lastYaw_ = yaw;
-    if (steerHelperStrength <= 0 || std::fabs(turned) >= 10) return;
+// The helper turns the velocity towards where the body points, as a
+// driver's correction would: the vehicle goes where it points instead of
+// sliding on. At full strength a slide dies away in about a third of a second.
+void VehicleController::SteerHelper(float dt) {
+    if (steerHelperStrength <= 0) return;
     int grounded = 0;
     for (VehicleWheel* w : wheels_) grounded += w->collider()->isGrounded();
     if (grounded * 2 < static_cast<int>(wheels_.size())) return;
-    body_->setVelocity(Quaternion::AngleAxis(turned * steerHelperStrength, Vector3::up) * body_->velocity());
+    Vector3 v = body_->velocity(), flat(v.x, 0, v.z);
+    if (flat.sqrMagnitude() < 1) return;
+    Vector3 heading = Vector3::ProjectOnPlane(transform()->forward(), Vector3::up);
+    if (heading.sqrMagnitude() < 0.25f) return;
+    if (Vector3::Dot(flat, heading) < 0) heading = -heading;  // backing up
+    float slide = Vector3::SignedAngle(flat, heading, Vector3::up);
+    float share = Mathf::Clamp01(steerHelperStrength * kHelperRate * dt);
+    Vector3 turned = Quaternion::AngleAxis(slide * share, Vector3::up) * flat;
+    body_->setVelocity({turned.x, v.y, turned.z});
 }
 
 // The exhaust smokes with the throttle while the engine runs; the mud

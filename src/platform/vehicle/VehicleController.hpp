@@ -33,7 +33,7 @@ class VehicleController : public MonoBehaviour {
     float engineTorque = 1800;        // N m at the top of the torque curve
     float brakeTorque = 9000;         // N m on an average wheel at full pedal
     float maxspeed = 80;              // km/h; the throttle closes towards it
-    float steerHelperStrength = 0;    // 0..1 of a turn of the body that the velocity follows
+    float steerHelperStrength = 0;    // 0..1: how firmly the velocity is turned to where the body points
     float antiRollStiffness = 0;      // N per m of travel difference across an axle
     float airDragArea = 6;            // m^2, drag coefficient times frontal area
     float rollingResistance = 0.012f; // share of the weight
@@ -156,7 +156,7 @@ private:
     void Steer(float dt);
     void Drive(float dt);
     void Resist();
-    void SteerHelper();
+    void SteerHelper(float dt);
     void HandleExhaust();
     void Park();
     Coroutine StartUp();
@@ -176,7 +176,6 @@ private:
     float shiftTimer_ = 0;
     int targetGear_ = 0;
     int targetDirection_ = 1;
-    float lastYaw_ = 0;
     float exhaustRate_ = 0;     // the exhaust's idle rate, from the prefab
     bool starting_ = false;
     bool resting_ = true;       // last step it stood still

@@ -61,6 +61,19 @@ TEST_F(Controls, EngineSoundRisesWithTheRevs) {
     EXPECT_GT(sound().highVolume, idleLoad + 0.2f) << "the loaded sound comes in";
 }
 
+TEST_F(Controls, ExhaustSmokesHarderWithTheThrottleAndStopsWithTheEngine) {
+    ParticleSystem& smoke = *d.car->exhaustParticles[0];
+    ASSERT_TRUE(smoke.isEmitting());
+    float idle = smoke.emission.rateOverTime;
+    d.Throttle(1);
+    Seconds(d.w, 2);
+    EXPECT_GT(smoke.emission.rateOverTime, idle * 3);
+    EXPECT_GT(smoke.particleCount(), 10);
+    d.car->KillOrStartEngine();
+    Steps(d.w, 1);
+    EXPECT_FALSE(smoke.isEmitting());
+}
+
 TEST_F(Controls, ChangeGearTakesTheShiftTimeWithoutDrive) {
     d.car->automaticGear = false;
     d.Throttle(1);
@@ -197,4 +210,51 @@ TEST(DrivetrainParts, TorqueCurveAndSteeringAngleBetweenTheirPoints) {
     EXPECT_FLOAT_EQ(g.Ratio(0, false), 12);
     EXPECT_FLOAT_EQ(g.Ratio(5, false), 4) << "past the top: the top gear";
     EXPECT_FLOAT_EQ(g.Ratio(1, true), -14);
+}
+
+// A truck knocked into a 25 degree slide on ice: the helper (the steering
+// upgrade) straightens it out quickly, the bare tyres slowly.
+TEST(SteerHelper, TakesASlideOutMuchFasterThanTheTyresAlone) {
+    auto slideAfter = [](float strength) {
+        Drive d;
+        d.Ground(0.1f);
+        d.Spawn("logging_truck");
+        d.Settle();
+        d.car->steerHelperStrength = strength;
+        d.Throttle(1);
+        EXPECT_TRUE(d.RunUntilSpeed(30, 30));
+        d.Throttle(0);
+        Rigidbody& body = *d.car->body();
+        body.setVelocity(Quaternion::AngleAxis(25, Vector3::up) * body.velocity());
+        Seconds(d.w, 0.4);
+        Vector3 v = Vector3::ProjectOnPlane(body.velocity(), Vector3::up);
+        return Vector3::Angle(v, d.vehicle->transform()->forward());
+    };
+    float bare = slideAfter(0), helped = slideAfter(1);
+    EXPECT_GT(bare, 12) << "ice gives the tyres little to straighten it with";
+    EXPECT_LT(helped, bare * 0.5f) << bare << " deg of slide left without the helper, " << helped << " with";
+}
+
+// One side on ice, the other on gravel.
+TEST(Differential, ALockedDifferentialPullsOffWithOneSideOnIce) {
+    auto pull = [](bool locked) {
+        Drive d;
+        for (float side : {-1.0f, 1.0f}) {  // ice under the left wheels, grip under the right
+            GameObject* g = d.w.Create(side < 0 ? "Ice" : "Gravel");
+            g->transform()->setPosition({side * 250, 0, 0});
+            g->transform()->setLocalScale({50, 1, 200});
+            auto* m = g->AddComponent<MeshCollider>();
+            m->sharedMesh = Primitives::Plane(10);
+            m->material.dynamicFriction = side < 0 ? 0.03f : 0.6f;
+        }
+        d.Spawn("logging_truck");
+        d.Settle();
+        d.car->differential.locked = locked;
+        d.Throttle(1);
+        Seconds(d.w, 4);
+        return d.car->forwardSpeed();
+    };
+    float open = pull(false), locked = pull(true);
+    EXPECT_LT(open, 3) << "the open one spins its wheels on the ice";
+    EXPECT_GT(locked, open * 2) << "the locked one drives through the wheels that grip";
 }
