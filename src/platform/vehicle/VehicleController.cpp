@@ -278,24 +278,7 @@ void VehicleController::Drive(float dt) {
     if (powered) wheelRpm /= static_cast<float>(powered);
     float ratio = changingGear ? 0.0f : gearbox.Ratio(currentGear, direction < 0);
     float coupledRpm = std::fabs(wheelRpm * ratio);
-
-    // The engine: held to the wheels through the gears, slipping its clutch
-    // below launch speed, free when a gear is changing.
-    float driveTorque = 0;
-    if (engineRunning) {
-        if (ratio != 0) {
-            engineRpm = std::max(coupledRpm, engine.idleRpm + gasInput * (engine.launchRpm - engine.idleRpm));
-        } else {
-            // The box lifts the throttle and lets the revs fall to the next gear's.
-            float next = std::fabs(wheelRpm * gearbox.Ratio(targetGear_, targetDirection_ < 0));
-            engineRpm = Mathf::MoveTowards(engineRpm, std::max(engine.idleRpm, next), dt * 6000 / std::max(0.1f, engine.inertia));
-        }
-        engineRpm = std::min(engineRpm, engine.maxRpm * 1.05f);
-        float limiter = Mathf::Clamp01((maxspeed - speed) / 3);
-        driveTorque = engineTorque * engine.TorqueShare(engineRpm) * gasInput * limiter * engine.efficiency * ratio;
-    } else {
-        engineRpm = Mathf::MoveTowards(engineRpm, 0, dt * 2000);
-    }
+    float driveTorque = RunEngine(wheelRpm, ratio, dt);
     bool engineBraking = engineRunning && ratio != 0 && gasInput < kPedalDead && coupledRpm > engine.idleRpm;
     float engineBrake = engineBraking ? engine.FrictionAt(coupledRpm) * std::fabs(ratio) / std::max(1, powered) : 0.0f;
 
@@ -328,6 +311,26 @@ void VehicleController::Drive(float dt) {
         c.motorTorque = motor;
         c.brakeTorque = brake;
     }
+}
+
+// The engine turns with the wheels through the gears, slips its clutch below
+// launch speed and runs free while a gear changes. Returns the torque it
+// sends to the driven wheels, all told.
+float VehicleController::RunEngine(float wheelRpm, float ratio, float dt) {
+    if (!engineRunning) {
+        engineRpm = Mathf::MoveTowards(engineRpm, 0, dt * 2000);
+        return 0;
+    }
+    if (ratio != 0) {
+        engineRpm = std::max(std::fabs(wheelRpm * ratio), engine.idleRpm + gasInput * (engine.launchRpm - engine.idleRpm));
+    } else {
+        // The box lifts the throttle and lets the revs fall to the next gear's.
+        float next = std::fabs(wheelRpm * gearbox.Ratio(targetGear_, targetDirection_ < 0));
+        engineRpm = Mathf::MoveTowards(engineRpm, std::max(engine.idleRpm, next), dt * 6000 / std::max(0.1f, engine.inertia));
+    }
+    engineRpm = std::min(engineRpm, engine.maxRpm * 1.05f);
+    float limiter = Mathf::Clamp01((maxspeed - speed) / 3);
+    return engineTorque * engine.TorqueShare(engineRpm) * gasInput * limiter * engine.efficiency * ratio;
 }
 
 void VehicleController::Resist() {

@@ -155,6 +155,7 @@ private:
     void MapPedals(float dt);
     void Steer(float dt);
     void Drive(float dt);
+    float RunEngine(float wheelRpm, float ratio, float dt);
     void Resist();
     void SteerHelper(float dt);
     void HandleExhaust();

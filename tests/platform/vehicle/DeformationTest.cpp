@@ -48,12 +48,17 @@ TEST(Deformation, PanelsAreSubdividedSoADentStaysWhereItHit) {
     float deepest = 0;
     for (size_t i = 0; i < d.size(); ++i) {
         float away = Vector3::Distance(t.TransformPoint(p.start[i]), {0, 0, 2});
-        if (away >= p.dents->radius) EXPECT_EQ(d[i], 0) << "untouched beyond the radius";
+        if (away >= p.dents->radius) {
+            EXPECT_EQ(d[i], 0) << "untouched beyond the radius";
+        }
         deepest = std::max(deepest, d[i]);
     }
     EXPECT_NEAR(deepest, std::min(p.dents->maxDeformation, 15 * p.dents->depthPerSpeed), 1e-3f);
-    for (size_t i = 0; i < d.size(); ++i)
-        if (d[i] > 0) EXPECT_LT(t.TransformPoint(m.vertices[i]).z, t.TransformPoint(p.start[i]).z) << "pushed in";
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i] > 0) {
+            EXPECT_LT(t.TransformPoint(m.vertices[i]).z, t.TransformPoint(p.start[i]).z) << "pushed in";
+        }
+    }
 }
 
 TEST(Deformation, RepeatedHitsStopAtTheMaximumAndRepairUndoesThem) {
