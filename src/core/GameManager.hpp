@@ -10,7 +10,6 @@
 #include "core/WinScreen.hpp"
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
-#include "platform/physics/Rigidbody.hpp"  // the controller's header needs it first
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Selectable.hpp"
 #include "platform/ui/Slider.hpp"
