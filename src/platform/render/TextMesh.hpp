@@ -4,15 +4,13 @@
 
 #include "platform/render/RenderBackend.hpp"
 #include "platform/render/Renderer.hpp"
+#include "platform/scene/TextAnchor.hpp"
 
 namespace th {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 enum class TextAlignment { Left, Center, Right };
 
 }  // namespace th
-TH_ENUM_NAMES(th::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-              "LowerLeft", "LowerCenter", "LowerRight")
 TH_ENUM_NAMES(th::TextAlignment, "Left", "Center", "Right")
 
 namespace th {

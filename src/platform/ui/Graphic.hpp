@@ -5,6 +5,7 @@
 #include "platform/loop/MonoBehaviour.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Sprite.hpp"
+#include "platform/scene/TextAnchor.hpp"
 
 namespace th {
 
@@ -80,8 +81,6 @@ class Image : public Graphic {
     void Draw(UIPainter& painter, const UILayout& layout, float alpha) const override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
 
 // A label in DejaVu Sans. fontSize is in canvas units, so text keeps its
 // share of the screen at any resolution. Lines break at "\n" and, with wrap,
@@ -130,5 +129,3 @@ class Text : public Graphic {
 
 TH_ENUM_NAMES(th::ImageType, "Simple", "Filled")
 TH_ENUM_NAMES(th::FillMethod, "Horizontal", "Vertical", "Radial360")
-TH_ENUM_NAMES(th::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-              "LowerLeft", "LowerCenter", "LowerRight")
