@@ -1,0 +1,151 @@
+#include "menu/InputLabels.hpp"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace th {
+
+namespace {
+std::optional<Value>& cache() {
+    static std::optional<Value> doc;
+    return doc;
+}
+
+const Value& bindings() {
+    auto& doc = cache();
+    if (!doc) {
+        std::string text, error;
+        doc = Value::object();
+        if (!Assets::ReadText("input.json", text)) Debug::LogWarning("InputLabels: no assets/input.json");
+        else if (Value v = Value::Parse(text, &error); v.isObject()) doc = std::move(v);
+        else Debug::LogWarning(Str("InputLabels: assets/input.json: ", error));
+    }
+    return *doc;
+}
+
+// The entry of `name` and whether it is an axis.
+const Value* entry(const std::string& name, bool& axis) {
+    for (const char* group : {"buttons", "axes"})
+        if (const Value* g = bindings().find(group); g && g->isObject())
+            if (const Value* e = g->find(name); e && e->isObject()) {
+                axis = std::string(group) == "axes";
+                return e;
+            }
+    return nullptr;
+}
+
+std::vector<std::string> strings(const Value* list) {
+    std::vector<std::string> out;
+    if (list && list->isArray())
+        for (const Value& v : list->items())
+            if (v.isString()) out.push_back(v.asString());
+    return out;
+}
+
+std::string keyLabel(const std::string& key) {
+    static const std::map<std::string, std::string> names = {
+        {"Return", "Enter"},  {"Escape", "Esc"},       {"LeftArrow", "Left"}, {"RightArrow", "Right"},
+        {"UpArrow", "Up"},    {"DownArrow", "Down"},   {"KeypadEnter", "Num Enter"},
+        {"Keypad1", "Num 1"}, {"Keypad2", "Num 2"},    {"Keypad3", "Num 3"},  {"Keypad4", "Num 4"},
+        {"Keypad6", "Num 6"}, {"Keypad7", "Num 7"},    {"Keypad8", "Num 8"},  {"Keypad9", "Num 9"}};
+    auto it = names.find(key);
+    return it != names.end() ? it->second : key;
+}
+
+std::string padLabel(std::string control) {
+    if (!control.empty() && control[0] == '-') control.erase(0, 1);
+    static const std::map<std::string, std::string> names = {
+        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"start", "Start"}, {"back", "Back"},
+        {"leftshoulder", "LB"}, {"rightshoulder", "RB"}, {"leftstick", "L3"}, {"rightstick", "R3"},
+        {"lefttrigger", "LT"}, {"righttrigger", "RT"}, {"leftx", "Left stick"}, {"lefty", "Left stick"},
+        {"rightx", "Right stick"}, {"righty", "Right stick"}, {"dpup", "D-pad"}, {"dpdown", "D-pad"},
+        {"dpleft", "D-pad"}, {"dpright", "D-pad"}};
+    auto it = names.find(control);
+    return it != names.end() ? it->second : control;
+}
+
+std::string join(const std::vector<std::string>& parts, const char* sep) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += sep;
+        out += p;
+    }
+    return out;
+}
+
+std::vector<std::string> keyLabels(const std::string& name) {
+    bool axis = false;
+    const Value* e = entry(name, axis);
+    if (!e) return {};
+    if (!axis) {
+        std::vector<std::string> out;
+        for (const std::string& k : strings(e->find("keys"))) out.push_back(keyLabel(k));
+        return out;
+    }
+    auto neg = strings(e->find("negative")), pos = strings(e->find("positive"));
+    std::vector<std::string> out;
+    for (size_t i = 0; i < std::max(neg.size(), pos.size()); ++i)
+        out.push_back(join({i < neg.size() ? keyLabel(neg[i]) : "", i < pos.size() ? keyLabel(pos[i]) : ""}, "/"));
+    return out;
+}
+
+std::vector<std::string> padLabels(const std::string& name) {
+    bool axis = false;
+    const Value* e = entry(name, axis);
+    std::vector<std::string> out;
+    if (!e) return out;
+    for (const std::string& c : strings(e->find("gamepad"))) {
+        std::string l = padLabel(c);
+        if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+    }
+    return out;
+}
+}  // namespace
+
+namespace InputLabels {
+std::string Keys(const std::string& name) { return join(keyLabels(name), ", "); }
+std::string Gamepad(const std::string& name) { return join(padLabels(name), ", "); }
+std::string Short(const std::string& name) {
+    auto k = keyLabels(name), p = padLabels(name);
+    return join({k.empty() ? "" : k[0], p.empty() ? "" : p[0]}, " \xC2\xB7 ");
+}
+void Reload() { cache().reset(); }
+}  // namespace InputLabels
+
+void KeyHint::OnEnable() {
+    Text* t = text ? text.get() : GetComponent<Text>();
+    if (!t) return;
+    std::string name = control ? control->keyBinding : binding;
+    std::string label = InputLabels::Short(name);
+    t->text = label.empty() ? "" : prefix + label + suffix;
+}
+
+void BindingsTable::OnEnable() {
+    std::vector<std::string> a, k, g;
+    for (const BindingRow& row : rows) {
+        std::vector<std::string> ks, gs;
+        for (const std::string& in : row.inputs) {
+            ks.push_back(InputLabels::Keys(in));
+            for (const std::string& l : padLabels(in))  // "D-pad, D-pad" says no more than "D-pad"
+                if (std::find(gs.begin(), gs.end(), l) == gs.end()) gs.push_back(l);
+        }
+        a.push_back(row.label);
+        k.push_back(join(ks, ", "));
+        g.push_back(gs.empty() ? "-" : join(gs, ", "));
+    }
+    auto lines = [](const std::vector<std::string>& col) {
+        std::string out;
+        for (size_t i = 0; i < col.size(); ++i) out += (i ? "\n" : "") + col[i];
+        return out;
+    };
+    if (Text* t = actions.get()) t->text = lines(a);
+    if (Text* t = keys.get()) t->text = lines(k);
+    if (Text* t = gamepad.get()) t->text = lines(g);
+}
+
+TH_REGISTER(KeyHint)
+TH_REGISTER(BindingsTable)
+
+}  // namespace th

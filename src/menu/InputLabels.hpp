@@ -1,0 +1,79 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/Selectable.hpp"
+
+namespace th {
+
+// How the named axes and buttons of assets/input.json read on screen:
+// "Enter", "Esc", "W/S, Up/Down" for keys; "A", "LB", "Left stick" for a
+// gamepad. An axis reads as its negative key, then its positive one.
+namespace InputLabels {
+// Every key of a button or axis, joined; empty when the name is unknown.
+std::string Keys(const std::string& name);
+// Every gamepad control of it, joined; empty when it has none.
+std::string Gamepad(const std::string& name);
+// The first key and the first gamepad control: "Enter · A", "Esc · B", "U".
+std::string Short(const std::string& name);
+// Forgets the file read (tests that write their own).
+void Reload();
+}  // namespace InputLabels
+
+// A small label naming the key and gamepad button of a control, filled from
+// the control's own keyBinding (or `binding`), so it never goes stale.
+class KeyHint : public MonoBehaviour {
+    TH_COMPONENT(KeyHint, MonoBehaviour)
+    Ref<Text> text;             // this object's own text when unset
+    Ref<Selectable> control;
+    std::string binding;        // used when there is no control
+    std::string prefix, suffix;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("text", text);
+        v.field("control", control);
+        v.field("binding", binding);
+        v.field("prefix", prefix);
+        v.field("suffix", suffix);
+    }
+
+    void OnEnable() override;
+};
+
+// One line of the controls list: what it does and the inputs that do it.
+struct BindingRow {
+    TH_RECORD(BindingRow)
+    std::string label;
+    std::vector<std::string> inputs;  // axis or button names
+
+    template <class V>
+    void Reflect(V& v) {
+        v.field("label", label);
+        v.field("inputs", inputs);
+    }
+};
+
+// The controls list of the settings screen: three columns of lines (what,
+// keyboard, gamepad) written from assets/input.json.
+class BindingsTable : public MonoBehaviour {
+    TH_COMPONENT(BindingsTable, MonoBehaviour)
+    std::vector<BindingRow> rows;
+    Ref<Text> actions, keys, gamepad;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("rows", rows);
+        v.field("actions", actions);
+        v.field("keys", keys);
+        v.field("gamepad", gamepad);
+    }
+
+    void OnEnable() override;
+};
+
+}  // namespace th

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Engine.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Selectable.hpp"
+
+namespace th {
+
+// Keyboard and gamepad play of a grid of buttons (the mission buttons, the
+// upgrade rows): the direction buttons move a highlight from button to
+// button, Submit presses the one highlighted. The highlight stays hidden
+// until a direction is pressed, so fingers and the mouse never see it.
+class MenuFocus : public MonoBehaviour {
+    TH_COMPONENT(MenuFocus, MonoBehaviour)
+    std::vector<Ref<Button>> items;  // row by row
+    int columns = 1;
+    Ref<RectTransform> highlight;    // laid over the focused button
+    float highlightMargin = 14;      // canvas units around the button
+    bool startAtLastInteractable = false;
+    std::string left = "MenuLeft", right = "MenuRight", up = "MenuUp", down = "MenuDown", submit = "Submit";
+    // Run time.
+    int focused = 0;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("items", items);
+        v.field("columns", columns);
+        v.field("highlight", highlight);
+        v.field("highlightMargin", highlightMargin);
+        v.field("startAtLastInteractable", startAtLastInteractable);
+        v.field("left", left);
+        v.field("right", right);
+        v.field("up", up);
+        v.field("down", down);
+        v.field("submit", submit);
+        v.field("focused", focused);
+        v.method("Move", &MenuFocus::Move);
+    }
+
+    void OnEnable() override;
+    void Update() override;
+    // Moves the focus by `step` places in reading order (a row is `columns` places).
+    void Move(int step);
+
+private:
+    void PlaceHighlight();
+    bool shown_ = false;
+};
+
+}  // namespace th

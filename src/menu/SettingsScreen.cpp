@@ -1,0 +1,88 @@
+#include "menu/SettingsScreen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/render/Light.hpp"
+#include "platform/render/Screen.hpp"
+
+namespace th {
+
+namespace {
+int g_quality = SettingsScreen::Medium;
+
+struct Preset {
+    float shadowDistance;
+    int shadowResolution;
+    float treeDetail;
+};
+// Medium is the renderer's own default.
+constexpr Preset kPresets[] = {{45, 1024, 40}, {90, 2048, 70}, {150, 4096, 120}};
+}  // namespace
+
+int SettingsScreen::quality() { return g_quality; }
+
+void SettingsScreen::ApplyQuality(int q) {
+    g_quality = std::clamp(q, 0, 2);
+    const Preset& p = kPresets[g_quality];
+    QualitySettings::setShadowDistance(p.shadowDistance);
+    QualitySettings::setShadowResolution(p.shadowResolution);
+    QualitySettings::setTreeDetailDistance(p.treeDetail);
+}
+
+void SettingsScreen::ApplyStored() {
+    if (PlayerPrefs::HasKey(kVolumeKey))
+        AudioListener::volume = std::clamp(PlayerPrefs::GetInt(kVolumeKey), 0, 100) / 100.0f;
+    if (PlayerPrefs::HasKey(kQualityKey)) ApplyQuality(PlayerPrefs::GetInt(kQualityKey));
+    if (PlayerPrefs::HasKey(kFullScreenKey)) Screen::SetFullScreen(PlayerPrefs::GetInt(kFullScreenKey) != 0);
+}
+
+void SettingsScreen::Awake() {
+    ApplyStored();
+    ShowValues();
+}
+
+void SettingsScreen::SetVolume(float volume) {
+    AudioListener::volume = Mathf::Clamp01(volume);
+    PlayerPrefs::SetInt(kVolumeKey, static_cast<int>(std::lround(AudioListener::volume * 100)));
+    PlayerPrefs::Save();
+    ShowValues();
+}
+
+void SettingsScreen::SetQuality(int q) {
+    ApplyQuality(q);
+    PlayerPrefs::SetInt(kQualityKey, g_quality);
+    PlayerPrefs::Save();
+    ShowValues();
+}
+
+void SettingsScreen::SetFullScreen(bool on) {
+    Screen::SetFullScreen(on);
+    PlayerPrefs::SetInt(kFullScreenKey, on ? 1 : 0);
+    PlayerPrefs::Save();
+    ShowValues();
+}
+
+void SettingsScreen::ShowValues() {
+    if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(AudioListener::volume);
+    if (Text* t = volumeText.get()) t->text = std::to_string(std::lround(AudioListener::volume * 100)) + "%";
+    for (size_t i = 0; i < qualityButtons.size(); ++i)
+        if (Button* b = qualityButtons[i].get())
+            if (Image* img = b->GetComponent<Image>()) img->color = static_cast<int>(i) == g_quality ? selectedColor : idleColor;
+    if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
+}
+
+void SettingsScreen::Update() {
+    GameObject* p = panel.get();
+    if (!p || !p->activeInHierarchy()) return;
+    if (Input::GetButtonDown(volumeDown)) SetVolume(std::round(AudioListener::volume * 10 - 1) / 10);
+    if (Input::GetButtonDown(volumeUp)) SetVolume(std::round(AudioListener::volume * 10 + 1) / 10);
+    if (Input::GetButtonDown(qualityDown)) SetQuality(g_quality - 1);
+    if (Input::GetButtonDown(qualityUp)) SetQuality(g_quality + 1);
+}
+
+TH_REGISTER(SettingsScreen)
+
+}  // namespace th

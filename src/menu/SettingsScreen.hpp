@@ -1,0 +1,67 @@
+#pragma once
+#include <vector>
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Graphic.hpp"
+#include "platform/ui/Selectable.hpp"
+#include "platform/ui/Slider.hpp"
+
+namespace th {
+
+// The settings: sound volume, graphics quality (three presets of shadow and
+// tree detail) and fullscreen, kept in the stored settings and applied when
+// the menu starts. Sits on an object that is always on, so the stored
+// values apply before the settings panel is ever opened; its keys work
+// while `panel` is shown.
+class SettingsScreen : public MonoBehaviour {
+    TH_COMPONENT(SettingsScreen, MonoBehaviour)
+    enum Quality { Low = 0, Medium = 1, High = 2 };
+    static constexpr const char* kVolumeKey = "SoundVolume";        // percent
+    static constexpr const char* kQualityKey = "GraphicsQuality";   // 0, 1, 2
+    static constexpr const char* kFullScreenKey = "FullScreen";     // 0, 1
+
+    Ref<GameObject> panel;
+    Ref<Slider> volumeSlider;  // 0..1
+    Ref<Text> volumeText;
+    std::vector<Ref<Button>> qualityButtons;  // low, medium, high
+    Color selectedColor{0.95f, 0.6f, 0.2f, 1};
+    Color idleColor{0.16f, 0.22f, 0.26f, 1};
+    Ref<Toggle> fullScreenToggle;
+    std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp";
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("panel", panel);
+        v.field("volumeSlider", volumeSlider);
+        v.field("volumeText", volumeText);
+        v.field("qualityButtons", qualityButtons);
+        v.field("selectedColor", selectedColor);
+        v.field("idleColor", idleColor);
+        v.field("fullScreenToggle", fullScreenToggle);
+        v.field("volumeDown", volumeDown);
+        v.field("volumeUp", volumeUp);
+        v.field("qualityDown", qualityDown);
+        v.field("qualityUp", qualityUp);
+        v.method("SetVolume", &SettingsScreen::SetVolume);
+        v.method("SetQuality", &SettingsScreen::SetQuality);
+        v.method("SetFullScreen", &SettingsScreen::SetFullScreen);
+        v.method("ShowValues", &SettingsScreen::ShowValues);
+    }
+
+    void Awake() override;
+    void Update() override;
+
+    void SetVolume(float volume);
+    void SetQuality(int quality);
+    void SetFullScreen(bool on);
+    // Puts the current values on the controls, quietly.
+    void ShowValues();
+
+    static int quality();
+    // Applies what the stored settings hold; missing keys leave things as they are.
+    static void ApplyStored();
+    static void ApplyQuality(int quality);
+};
+
+}  // namespace th

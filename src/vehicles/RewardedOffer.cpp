@@ -1,0 +1,26 @@
+#include "vehicles/RewardedOffer.hpp"
+
+#include "platform/ui/Selectable.hpp"
+#include "services/BrindleAdsManager.hpp"
+
+namespace th {
+
+void RewardedOffer::Start(std::function<void()> pay) {
+    Stop();
+    token_ = BrindleAdsManager::IncentivizedComplited.Add(std::move(pay));
+}
+
+void RewardedOffer::Stop() {
+    if (token_) BrindleAdsManager::IncentivizedComplited.Remove(token_);
+    token_ = 0;
+}
+
+void RewardedOffer::Sync(const Ref<Button>& earn) {
+    if (Button* b = earn.get()) b->interactable = BrindleAdsManager::IsAvailableRewarded();
+}
+
+void RewardedOffer::Show() {
+    if (BrindleAdsManager* ads = BrindleAdsManager::Instance.get()) ads->ShowRewarded();
+}
+
+}  // namespace th

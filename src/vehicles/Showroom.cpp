@@ -1,0 +1,115 @@
+#include "vehicles/Showroom.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/input/Input.hpp"
+#include "platform/physics/WheelCollider.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/render/Screen.hpp"
+#include "platform/ui/EventSystem.hpp"
+#include "platform/vehicle/VehicleWheel.hpp"
+
+namespace th {
+
+namespace {
+bool visual(const Component* c) {
+    return dynamic_cast<const Transform*>(c) || dynamic_cast<const MeshFilter*>(c) ||
+           dynamic_cast<const MeshRenderer*>(c);
+}
+
+// Puts each wheel's mesh where the wheel rests on its spring, sized to the
+// wheel; returns the lowest tyre point in `frame`'s space.
+float placeWheels(GameObject* vehicle, const Transform& frame) {
+    float lowest = std::numeric_limits<float>::max();
+    for (VehicleWheel* w : vehicle->GetComponentsInChildren<VehicleWheel>(true)) {
+        auto* c = w->GetComponent<WheelCollider>();
+        Transform* m = w->model.get();
+        if (!c || !m) continue;
+        float d = 2 * c->radius;
+        if (w->fitModel) m->setLocalScale({w->width, d, d});
+        float travel = c->suspensionDistance * (1 - c->suspensionSpring.targetPosition);
+        const Transform& t = *w->transform();
+        m->setPosition(t.TransformPoint(c->center) - t.up() * travel);
+        lowest = std::min(lowest, frame.InverseTransformPoint(m->position()).y - c->radius);
+    }
+    return lowest == std::numeric_limits<float>::max() ? 0 : lowest;
+}
+
+void collect(Transform* t, std::vector<Component*>& drop) {
+    for (auto& c : t->gameObject()->components())
+        if (!visual(c.get())) drop.push_back(c.get());
+    for (Transform* child : t->children()) collect(child, drop);
+}
+
+void stripToVisuals(GameObject* root) {
+    std::vector<Component*> drop;
+    collect(root->transform(), drop);
+    // Later components first: some refer to the ones before them.
+    for (auto it = drop.rbegin(); it != drop.rend(); ++it) DestroyImmediate(*it);
+}
+}  // namespace
+
+void ShowroomModel::Awake() {
+    if (model || prefab.empty()) return;
+    // Built under a switched-off holder, so nothing of the prefab wakes up.
+    GameObject* holder = GameObject::Create("Model", *gameObject()->scene());
+    holder->SetActive(false);
+    holder->setLayer(gameObject()->layer());
+    holder->transform()->SetParent(transform(), false);
+    GameObject* vehicle = nullptr;
+    try {
+        vehicle = InstantiatePrefab(prefab, holder->transform());
+    } catch (const SceneError& e) {
+        Debug::LogError(Str("ShowroomModel: ", e.what()));
+    }
+    if (!vehicle) {
+        DestroyImmediate(holder);
+        return;
+    }
+    float lowest = placeWheels(vehicle, *holder->transform());
+    stripToVisuals(vehicle);
+    vehicle->transform()->setLocalPosition({0, -lowest, 0});
+    vehicle->transform()->setLocalRotation(Quaternion::identity);
+    model = holder;
+    holder->SetActive(true);
+}
+
+void Turntable::Update() {
+    float dt = Time::unscaledDeltaTime();
+    bool held = false;
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        Touch t = Input::GetTouch(i);
+        if (t.phase == TouchPhase::Began && !dragging_ && !EventSystem::IsPointerOverUI(t.fingerId)) {
+            dragging_ = true;
+            finger_ = t.fingerId;
+        }
+        if (!dragging_ || t.fingerId != finger_) continue;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            dragging_ = false;
+            continue;
+        }
+        held = true;
+        float width = static_cast<float>(std::max(1, Screen::width()));
+        transform()->Rotate(Vector3::up, -t.deltaPosition.x / width * degreesPerDrag, Space::World);
+    }
+    if (!held) dragging_ = false;
+    idle_ = held ? 0 : idle_ + dt;
+    if (idle_ >= resumeAfter) transform()->Rotate(Vector3::up, degreesPerSecond * dt, Space::World);
+}
+
+void ShowroomCaption::LateUpdate() {
+    Text* t = text.get();
+    if (!t) return;
+    for (auto& m : models)
+        if (ShowroomModel* s = m.get(); s && s->gameObject()->activeSelf()) {
+            t->text = s->title;
+            return;
+        }
+}
+
+TH_REGISTER(ShowroomModel)
+TH_REGISTER(Turntable)
+TH_REGISTER(ShowroomCaption)
+
+}  // namespace th
