@@ -1,0 +1,765 @@
+// The game scene, assembled from the generated map layout and the game's
+// design tables. Everything regular (trees, nodes, zones, vehicles, missions)
+// comes from data; this file only says how each kind of thing is built.
+#include "SceneGen.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace th::scenegen {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json readJson(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) throw std::runtime_error("cannot read " + path);
+    try {
+        return Json::parse(f, nullptr, true, true);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+// Numbers rounded to centimetres (and degrees to hundredths) so the file is
+// stable and readable.
+double r2(double v) { return std::round(v * 100.0) / 100.0; }
+Json vec(double x, double y, double z) { return Json::array({r2(x), r2(y), r2(z)}); }
+Json vec(const Json& a) { return vec(a[0].get<double>(), a[1].get<double>(), a[2].get<double>()); }
+
+Json object(const std::string& name) {
+    Json o = Json::object();
+    o["name"] = name;
+    return o;
+}
+Json& children(Json& o) {
+    if (!o.contains("children")) o["children"] = Json::array();
+    return o["children"];
+}
+Json& components(Json& o) {
+    if (!o.contains("components")) o["components"] = Json::array();
+    return o["components"];
+}
+Json component(const std::string& type) {
+    Json c = Json::object();
+    c["component"] = type;
+    return c;
+}
+void place(Json& o, const Json& position, double yaw) {
+    o["position"] = vec(position);
+    if (yaw != 0) o["rotation"] = vec(0, yaw, 0);
+}
+
+// A visible box (or other primitive), optionally solid.
+Json shape(const std::string& name, const std::string& mesh, const std::string& material, Json position, Json scale,
+           Json rotation = nullptr, bool solid = true) {
+    Json o = object(name);
+    o["position"] = position;
+    if (!rotation.is_null()) o["rotation"] = rotation;
+    o["scale"] = scale;
+    Json mf = component("MeshFilter");
+    mf["mesh"] = "primitive:" + mesh;
+    Json mr = component("MeshRenderer");
+    mr["materials"] = Json::array({"materials/" + material + ".json"});
+    components(o).push_back(mf);
+    components(o).push_back(mr);
+    if (solid) {
+        if (mesh == "box") components(o).push_back(component("BoxCollider"));
+        else if (mesh == "cylinder") {
+            Json c = component("CapsuleCollider");
+            c["radius"] = 0.5;
+            c["height"] = 2.0;
+            components(o).push_back(c);
+        }
+    }
+    return o;
+}
+
+Json trigger(const std::string& type, Json size) {
+    Json c = component(type);
+    c["isTrigger"] = true;
+    if (type == "BoxCollider") c["size"] = size;
+    else c["radius"] = size;
+    return c;
+}
+
+std::string pad2(int n) {
+    std::ostringstream s;
+    if (n < 10) s << '0';
+    s << n;
+    return s.str();
+}
+
+class Builder {
+public:
+    explicit Builder(const std::string& assets)
+        : layout_(readJson(assets + "/map/layout.json")),
+          missions_(readJson(assets + "/game/missions.json")),
+          freeride_(readJson(assets + "/game/freeride.json")),
+          links_(readJson(assets + "/game/hud_links.json")) {
+        IndexPlaces();
+    }
+
+    Json Build() {
+        Json scene = Json::object();
+        scene["name"] = "game";
+        Json& objects = scene["objects"] = Json::array();
+        for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
+                           &Builder::Buildings, &Builder::Forests, &Builder::Zones, &Builder::Roads,
+                           &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
+                           &Builder::Managers})
+            for (auto& o : (this->*part)()) objects.push_back(std::move(o));
+        return scene;
+    }
+
+private:
+    // ---- places by name ----
+
+    struct Place {
+        Json position;
+        double yaw = 0;
+        double radius = 0;
+    };
+    void Add(const Json& e, double radius = 0) {
+        Place p;
+        p.position = e.contains("position") ? e["position"] : e["centre"];
+        p.yaw = e.value("yaw", 0.0);
+        p.radius = e.value("radius", radius);
+        places_[e["name"].get<std::string>()] = p;
+    }
+    void IndexPlaces() {
+        const Json& m = layout_["missions"];
+        for (auto& e : m["starts"]) Add(e);
+        for (auto& e : m["goalZones"]) Add(e);
+        for (auto& e : m["loseZones"]) loseZones_[e["name"].get<std::string>()] = e;
+        for (auto& c : m["checkpointChains"]) chains_[c["name"].get<std::string>()] = c["points"];
+        for (auto& f : layout_["forests"]) Add(f["landing"], 12.0);
+    }
+    const Place& P(const std::string& name) const {
+        auto it = places_.find(name);
+        if (it == places_.end()) throw std::runtime_error("no place \"" + name + "\" in map/layout.json");
+        return it->second;
+    }
+    const Json& Chain(const std::string& name) const {
+        auto it = chains_.find(name);
+        if (it == chains_.end()) throw std::runtime_error("no checkpoint chain \"" + name + "\" in map/layout.json");
+        return it->second;
+    }
+
+    // ---- services the scene runs on ----
+
+    std::vector<Json> Services() {
+        std::vector<Json> out;
+        // The menu's player state survives into this scene; this one serves
+        // runs that start here and removes itself otherwise.
+        Json pd = object("PlayerData");
+        components(pd).push_back(component("PlayerData"));
+        out.push_back(pd);
+        Json es = object("EventSystem");
+        components(es).push_back(component("EventSystem"));
+        out.push_back(es);
+        Json ads = Json::object();
+        ads["prefab"] = "ui/ads_manager";
+        out.push_back(ads);
+
+        Json audio = object("Audio");
+        auto source = [](const std::string& name, const std::string& clip, bool loop, double volume) {
+            Json o = object(name);
+            Json s = component("AudioSource");
+            if (!clip.empty()) s["clip"] = "sounds/" + clip + ".wav";
+            s["loop"] = loop;
+            s["volume"] = volume;
+            s["playOnAwake"] = false;
+            components(o).push_back(s);
+            return o;
+        };
+        Json shared = component("AudioSource");
+        shared["playOnAwake"] = false;
+        components(audio).push_back(shared);
+        Json am = component("AudioManager");
+        am["source"] = "/Audio";
+        am["clips"] = Json::array();
+        for (const char* c : {"win", "fail", "hydraulic", "coin", "button_click"})
+            am["clips"].push_back(std::string("sounds/") + c + ".wav");
+        am["sawSource"] = "/Audio/Saw";
+        am["logFallSource"] = "/Audio/LogFall";
+        components(audio).push_back(am);
+        children(audio).push_back(source("Saw", "saw", true, 0.8));
+        children(audio).push_back(source("LogFall", "log_fall", false, 1.0));
+        children(audio).push_back(source("Mud", "mud", true, 0.7));
+        children(audio).push_back(source("Splash", "splash", false, 0.9));
+        children(audio).push_back(source("TreeBreak", "tree_break", false, 1.0));
+        Json ambient = source("Ambient", "ambient_forest", true, 0.45);
+        ambient["components"][0]["playOnAwake"] = true;
+        children(audio).push_back(ambient);
+        out.push_back(audio);
+        return out;
+    }
+
+    std::vector<Json> Lighting() {
+        Json lighting = object("Lighting");
+        Json rs = component("SceneRenderSettings");
+        rs["ambientLight"] = Json::array({0.44, 0.48, 0.52, 1});
+        rs["fog"] = true;
+        rs["fogColor"] = Json::array({0.68, 0.76, 0.8, 1});
+        rs["fogDensity"] = 0.0035;
+        rs["fogMode"] = "Exponential";
+        rs["skybox"] = "materials/Sky.json";
+        rs["sun"] = "/Sun";
+        components(lighting).push_back(rs);
+        Json sun = object("Sun");
+        sun["rotation"] = vec(40, 125, 0);
+        Json light = component("Light");
+        light["type"] = "Directional";
+        light["color"] = Json::array({1.0, 0.94, 0.84, 1});
+        light["intensity"] = 1.0;
+        light["shadows"] = "Soft";
+        light["shadowStrength"] = 0.8;
+        components(sun).push_back(light);
+        return {lighting, sun};
+    }
+
+    // The chase camera with the camera manager; every vehicle's mounts are listed in order.
+    std::vector<Json> CameraRig() {
+        Json cam = object("Main Camera");
+        cam["tag"] = "MainCamera";
+        const Place& start = P("base_gate_north");
+        cam["position"] = vec(start.position[0].get<double>(), start.position[1].get<double>() + 8,
+                              start.position[2].get<double>() - 16);
+        Json c = component("Camera");
+        c["fieldOfView"] = 55;
+        c["nearClipPlane"] = 0.3;
+        c["farClipPlane"] = 900;
+        c["depthTextureMode"] = "Depth";
+        Json cull = Json::array();
+        for (int i = 0; i < 32; ++i) cull.push_back(0);
+        cull[15] = 160;  // props
+        cull[11] = 400;  // traffic
+        c["layerCullDistances"] = cull;
+        components(cam).push_back(c);
+        components(cam).push_back(component("ChaseCamera"));
+        components(cam).push_back(component("OrbitCamera"));
+        Json mgr = component("CameraManager");
+        Json overhead = Json::array(), cab = Json::array(), fourth = Json::array();
+        for (auto& v : VehicleOrder()) {
+            std::string root = "/Vehicles/" + v.objectName;
+            overhead.push_back(root + "/CameraMounts/Top");
+            cab.push_back(root + "/CameraMounts/Cab");
+            fourth.push_back(root + "/CameraMounts/Fourth");
+        }
+        mgr["overheadMounts"] = overhead;
+        mgr["cabMounts"] = cab;
+        mgr["fourthViewMounts"] = fourth;
+        components(cam).push_back(mgr);
+        components(cam).push_back(component("AudioListener"));
+        Json grade = component("ColorGrading");
+        grade["saturation"] = 1.1;
+        grade["contrast"] = 1.05;
+        grade["vignette"] = 0.28;
+        components(cam).push_back(grade);
+
+        // The direction arrow floats in front of the camera and points at the goal.
+        Json arrow = object("Arrow");
+        arrow["position"] = vec(0, -2.4, 7);
+        arrow["active"] = false;
+        children(arrow).push_back(shape("Shaft", "box", "vehicles/hazard", vec(0, 0, -0.5), vec(0.35, 0.2, 1.2),
+                                        nullptr, false));
+        children(arrow).push_back(shape("Head", "cone", "vehicles/hazard", vec(0, 0, 0.35), vec(0.9, 0.6, 0.2),
+                                        vec(90, 0, 0), false));
+        children(cam).push_back(arrow);
+        return {cam};
+    }
+
+    // ---- the map ----
+
+    std::vector<Json> World() {
+        std::vector<Json> out;
+        const Json& t = layout_["terrain"];
+        Json terrain = object("Terrain");
+        terrain["layer"] = "Terrain";
+        terrain["position"] = vec(t["position"]);
+        Json tc = component("Terrain");
+        tc["terrainData"] = t["data"];
+        tc["treeDistance"] = 700;
+        components(terrain).push_back(tc);
+        components(terrain).push_back(component("TerrainCollider"));
+        out.push_back(terrain);
+
+        const Json& lake = layout_["lake"];
+        double r = lake["radius"].get<double>() * 2.0 + 40.0;
+        Json water = shape("Lake", "cylinder", "world/water",
+                           vec(lake["centre"][0].get<double>(), lake["waterLevel"].get<double>() - 0.01,
+                               lake["centre"][2].get<double>()),
+                           vec(r, 0.01, r), nullptr, false);
+        water["layer"] = "Water";
+        out.push_back(water);
+
+        // Marks the player's place on the map, kept high above the vehicle.
+        Json mark = object("PlayerMark");
+        mark["position"] = vec(0, 60, 0);
+        out.push_back(mark);
+        return out;
+    }
+
+    // Simple low-poly buildings from the layout's boxes.
+    std::vector<Json> Buildings() {
+        Json root = object("Buildings");
+        root["layer"] = "Props";
+        for (auto& b : layout_["buildings"]) {
+            std::string name = b["name"];
+            double w = b["size"][0], h = b["size"][1], d = b["size"][2];
+            Json o = object(name);
+            place(o, b["centre"], b.value("yaw", 0.0));
+            Json& kids = children(o);
+            auto box = [&](const std::string& n, const std::string& mat, double x, double y, double z, double sx,
+                           double sy, double sz, bool solid = true) {
+                kids.push_back(shape(n, "box", mat, vec(x, y, z), vec(sx, sy, sz), nullptr, solid));
+            };
+            if (name == "garage" || name == "repair_shed") {
+                std::string wall = name == "garage" ? "world/metal_wall" : "world/repair_blue";
+                box("Back", wall, 0, h / 2, -d / 2 + 0.2, w, h, 0.4);
+                box("Left", wall, -w / 2 + 0.2, h / 2, 0, 0.4, h, d);
+                box("Right", wall, w / 2 - 0.2, h / 2, 0, 0.4, h, d);
+                int bays = name == "garage" ? 4 : 1;
+                double bay = w / bays;
+                for (int i = 0; i <= bays; ++i)
+                    box("Pillar" + std::to_string(i), wall, -w / 2 + i * bay, h / 2, d / 2 - 0.3, 0.6, h, 0.6);
+                box("Lintel", wall, 0, h - 0.8, d / 2 - 0.3, w, 1.6, 0.6);
+                for (int i = 0; i < bays; ++i)
+                    box("Door" + std::to_string(i), "world/door", -w / 2 + (i + 0.5) * bay, h * 0.62, d / 2 - 0.35,
+                        bay - 1.2, h * 0.28, 0.1, false);
+                box("Roof", name == "garage" ? "world/roof_red" : "world/roof_dark", 0, h + 0.3, 0, w + 1.2, 0.6,
+                    d + 1.2);
+                box("Floor", "world/concrete", 0, 0.05, 0, w, 0.1, d, false);
+                box("Sign", "world/sign_green", 0, h + 1.4, d / 2, std::min(w * 0.5, 14.0), 1.6, 0.3, false);
+            } else if (name == "fuel_pumps") {
+                for (int i = 0; i < 2; ++i) {
+                    double z = (i - 0.5) * d * 0.55;
+                    box("Pump" + std::to_string(i), "world/fuel_red", 0, 1.0, z, 1.0, 2.0, 1.4);
+                    box("Display" + std::to_string(i), "world/white_paint", 0, 1.6, z, 1.05, 0.5, 1.0, false);
+                }
+                box("Island", "world/concrete", 0, 0.1, 0, w, 0.2, d);
+                // The canopy over the station.
+                for (int i = 0; i < 4; ++i)
+                    box("Post" + std::to_string(i), "world/white_paint", (i % 2 ? 5.5 : -5.5), 3.0, (i / 2 ? 6.5 : -6.5),
+                        0.4, 6.0, 0.4);
+                box("Canopy", "world/fuel_red", 0, 6.2, 0, 13.0, 0.6, 15.0, false);
+            } else if (name == "sawmill_shed") {
+                for (int i = 0; i < 6; ++i)
+                    box("Post" + std::to_string(i), "world/planks_dark", (i % 2 ? w / 2 - 0.5 : -w / 2 + 0.5), h / 2,
+                        -d / 2 + 1 + (i / 2) * (d - 2) / 2, 0.6, h, 0.6);
+                box("Roof", "world/roof_dark", 0, h + 0.3, 0, w + 2, 0.5, d + 2, false);
+                box("Saw bench", "vehicles/steel", 0, 0.8, 0, 3, 1.6, d * 0.7);
+                box("Blade housing", "world/fuel_red", 0, 2.0, 0, 2, 1.4, 2);
+                for (int i = 0; i < 4; ++i)
+                    kids.push_back(shape("Plank stack " + std::to_string(i), "box", "world/planks",
+                                         vec(w / 2 - 4, 0.6 + i * 0.6, -d / 2 + 6 + i * 9), vec(5, 0.5, 7), nullptr,
+                                         true));
+            } else if (name == "log_deck") {
+                box("Deck", "world/planks_dark", 0, h / 2, 0, w, h, d);
+                for (int i = 0; i < 5; ++i) {
+                    Json log = shape("Log " + std::to_string(i), "cylinder", "demo/log",
+                                     vec(-w / 2 + 3 + i * 3.5, h + 0.45, 0), vec(0.9, d * 0.45, 0.9), vec(90, 0, 0),
+                                     false);
+                    kids.push_back(log);
+                }
+            } else {  // offices and huts
+                box("Walls", "world/planks", 0, h / 2, 0, w, h, d);
+                box("Roof", "world/roof_red", 0, h + 0.4, 0, w + 1, 0.8, d + 1, false);
+                box("Door", "world/door", 0, 1.1, d / 2 + 0.05, 1.2, 2.2, 0.1, false);
+                box("Window", "world/window", w / 4, 2.0, d / 2 + 0.05, 1.6, 1.0, 0.1, false);
+            }
+            children(root).push_back(o);
+        }
+        // Station signs, so a player sees at once where to refuel and repair.
+        for (auto& [key, mat, label] : {std::tuple<const char*, const char*, const char*>{"fuelStation", "world/fuel_red", "Fuel"},
+                                        {"repairStation", "world/repair_blue", "Repair"}}) {
+            const Json& s = layout_["base"][key];
+            Json sign = object(std::string(label) + " Sign");
+            place(sign, s["centre"], 0);
+            Json& k = children(sign);
+            k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, -7), vec(0.3, 5, 0.3), nullptr, true));
+            k.push_back(shape("Board", "box", mat, vec(-6, 5.2, -7), vec(3.2, 1.6, 0.3), nullptr, false));
+            Json text = object("Label");
+            text["position"] = vec(-6, 5.2, -6.8);
+            text["rotation"] = vec(0, 180, 0);
+            Json tm = component("TextMesh");
+            tm["text"] = std::string(label) == "Fuel" ? "FUEL" : "REPAIR";
+            tm["characterSize"] = 0.12;
+            tm["fontSize"] = 48;
+            tm["anchor"] = "MiddleCenter";
+            tm["color"] = Json::array({1, 1, 1, 1});
+            components(text).push_back(tm);
+            k.push_back(text);
+            children(root).push_back(sign);
+        }
+        return {root};
+    }
+
+    // Standing trees at the forest landings (the harvester's), and the log piles.
+    std::vector<Json> Forests() {
+        Json root = object("Forests");
+        for (auto& f : layout_["forests"]) {
+            Json forest = object(f["name"].get<std::string>());
+            int i = 0;
+            for (auto& t : f["trees"]) {
+                Json tree = object("Tree " + std::to_string(++i));
+                tree["tag"] = "Tree";
+                tree["layer"] = "Trees";
+                place(tree, t["position"], t.value("yaw", 0.0));
+                double hs = t.value("heightScale", 1.0);
+                tree["scale"] = vec(hs, hs, hs);
+                Json mf = component("MeshFilter");
+                mf["mesh"] = t.value("prototype", std::string("tree:pine"));
+                Json mr = component("MeshRenderer");
+                mr["materials"] = Json::array({"materials/Tree.json"});
+                Json col = component("CapsuleCollider");
+                col["radius"] = 0.35;
+                col["height"] = 14;
+                col["center"] = vec(0, 7, 0);
+                components(tree).push_back(mf);
+                components(tree).push_back(mr);
+                components(tree).push_back(col);
+                children(forest).push_back(tree);
+            }
+            // The log pile beside the landing.
+            const Json& pile = f["logPile"];
+            Json logs = object("Log Pile");
+            place(logs, pile["centre"], pile.value("yaw", 0.0));
+            double len = pile["size"][2].get<double>();
+            for (int row = 0; row < 3; ++row)
+                for (int k = 0; k < 4 - row; ++k) {
+                    double x = (k - (3 - row) / 2.0) * 0.75;
+                    children(logs).push_back(shape("Log " + std::to_string(row) + "." + std::to_string(k), "cylinder",
+                                                   "demo/log", vec(x, 0.4 + row * 0.65, 0), vec(0.7, len / 2, 0.7),
+                                                   vec(90, 0, 0), false));
+                }
+            Json col = component("BoxCollider");
+            col["size"] = vec(3.2, 2.0, len);
+            col["center"] = vec(0, 1.0, 0);
+            components(logs).push_back(col);
+            children(forest).push_back(logs);
+            children(root).push_back(forest);
+        }
+        return {root};
+    }
+
+    // Mud and snow on the roads' bad stretches, and the reset points.
+    std::vector<Json> Zones() {
+        std::vector<Json> out;
+        auto zoneSet = [&](const char* key, const char* name, const char* type) {
+            Json root = object(name);
+            for (auto& z : layout_[key]) {
+                Json o = object(z["name"].get<std::string>());
+                o["layer"] = "Dirt";
+                place(o, z["centre"], z.value("yaw", 0.0));
+                components(o).push_back(trigger("BoxCollider", vec(z["size"])));
+                if (hasDrivingZones_) components(o).push_back(component(type));
+                children(root).push_back(o);
+            }
+            out.push_back(root);
+        };
+        zoneSet("mudZones", "Mud Zones", "DirtTrigger");
+        zoneSet("snowZones", "Snow Zones", "SnowTrigger");
+
+        Json resets = object("Reset Points");
+        for (auto& p : layout_["resetPoints"]) {
+            Json o = object(p["name"].get<std::string>());
+            place(o, p["position"], p.value("yaw", 0.0));
+            children(resets).push_back(o);
+        }
+        out.push_back(resets);
+        return out;
+    }
+
+    // The waypoint nodes of the road graph, for the traffic.
+    std::vector<Json> Roads() {
+        Json root = object("Nodes");
+        int i = 0;
+        for (auto& n : layout_["nodes"]) {
+            Json o = object("Node " + std::to_string(i++));
+            o["tag"] = "Node";
+            place(o, n["position"], n.value("yaw", 0.0));
+            children(root).push_back(o);
+        }
+        return {root};
+    }
+
+    // ---- vehicles ----
+
+    struct VehicleSpec {
+        std::string type, prefab, objectName;
+    };
+    static const std::vector<VehicleSpec>& VehicleOrder() {
+        // The vehicle table's four first, in table order (the save pairs them by index).
+        static const std::vector<VehicleSpec> v = {
+            {"LoggingTruck", "vehicles/logging_truck", "PlayerLoggingTruck"},
+            {"LoggingTractor", "vehicles/logging_tractor", "PlayerLoggingTrucktor"},
+            {"MAZLoggingTrack", "vehicles/maz_logging_truck", "PlayerMAZLoggingTruck"},
+            {"Kirovets", "vehicles/kirovets", "PlayerKirovets"},
+            {"TimberHarvester", "vehicles/timber_harvester", "PlayerTimberHarvester"},
+            {"TowTruck", "vehicles/tow_truck", "PlayerTowTruck"},
+            {"UAZ", "vehicles/uaz", "PlayerUAZ"},
+            {"KRAZ", "vehicles/kraz", "PlayerKRAZ"},
+            {"FuelTruck", "vehicles/fuel_truck", "PlayerFuelTruck"},
+        };
+        return v;
+    }
+
+    std::vector<Json> Vehicles() {
+        Json root = object("Vehicles");
+        const Json& parking = layout_["base"]["parking"];
+        size_t slot = 0;
+        for (auto& v : VehicleOrder()) {
+            Json o = Json::object();
+            o["prefab"] = v.prefab;
+            o["name"] = v.objectName;
+            if (v.type == "Kirovets") {
+                // The tractor with its trailers is long: it waits in the yard's free corner.
+                o["position"] = vec(30, parking[0]["position"][1].get<double>() + 0.3, -426);
+                o["rotation"] = vec(0, 90, 0);
+            } else {
+                const Json& p = parking[std::min(slot++, parking.size() - 1)];
+                o["position"] = vec(p["position"][0].get<double>(), p["position"][1].get<double>() + 0.3,
+                                    p["position"][2].get<double>());
+                if (p.value("yaw", 0.0) != 0) o["rotation"] = vec(0, p["yaw"].get<double>(), 0);
+            }
+            children(root).push_back(o);
+        }
+        return {root};
+    }
+
+    // ---- missions ----
+
+    Json TaskRecord(const Json& m, const std::string& zonePath, double radius, const std::string& startPath,
+                    const std::string& objectsPath) {
+        Json t = Json::object();
+        t["position"] = zonePath.empty() ? Json(nullptr) : Json(zonePath);
+        t["radius"] = radius;
+        t["reward"] = m["reward"];
+        t["special_name"] = m.value("title", std::string());
+        t["description"] = m.value("text", std::string());
+        t["startPosition"] = startPath.empty() ? Json(nullptr) : Json(startPath);
+        t["carType"] = m["vehicle"];
+        const Json& g = m["goal"];
+        std::string kind = g["kind"];
+        if (kind == "count") {
+            t["actionRequired"] = g["item"];
+            t["quantityActionRequired"] = g["quantity"];
+        } else if (kind == "delivery") {
+            t["actionRequired"] = "LogDelivery";
+        } else {
+            t["actionRequired"] = "No";
+        }
+        if (!objectsPath.empty()) t["setObjectsActiveForTask"] = {{"objects", Json::array({objectsPath})}};
+        return t;
+    }
+
+    // A zone marker prefab instance (its trigger comes with the prefab).
+    Json Marker(const std::string& prefab, const std::string& name, const Json& position, double yaw) {
+        Json o = Json::object();
+        o["prefab"] = prefab;
+        o["name"] = name;
+        place(o, position, yaw);
+        return o;
+    }
+
+    std::vector<Json> Missions() {
+        Json root = object("Missions");
+        Json tasks = Json::array();
+        std::vector<int> timed;
+        std::vector<double> times;
+        for (auto& m : missions_["missions"]) {
+            int n = m["number"];
+            std::string id = "Mission " + pad2(n);
+            std::string base = "/Missions/" + id;
+            Json mo = object(id);
+            mo["active"] = false;
+            const Place& start = P(m["start"]);
+            Json st = object("Start");
+            place(st, start.position, start.yaw);
+            children(mo).push_back(st);
+
+            const Json& g = m["goal"];
+            std::string kind = g["kind"];
+            Json goal = object("Goal");
+            double radius = 9;
+            if (kind == "route") {
+                const Json& chain = Chain(g["chain"]);
+                for (size_t i = 0; i < chain.size(); ++i) {
+                    bool last = i + 1 == chain.size() && !g.contains("then");
+                    Json cp = Marker(last ? "tasks/finish" : "tasks/checkpoint", "Checkpoint " + std::to_string(i + 1),
+                                     chain[i]["position"], chain[i].value("yaw", 0.0));
+                    if (i > 0) cp["active"] = false;
+                    if (!last) {
+                        std::string next = i + 1 < chain.size() ? base + "/Checkpoint " + std::to_string(i + 2)
+                                                                : base + "/Finish";
+                        cp["set"] = {{"", {{"Checkpoint.newTarget", next}}}};
+                    }
+                    children(mo).push_back(cp);
+                }
+                if (g.contains("then")) {
+                    const Place& p = P(g["then"]);
+                    Json fin = Marker("tasks/finish", "Finish", p.position, 0);
+                    fin["active"] = false;
+                    children(mo).push_back(fin);
+                }
+                place(goal, chain[0]["position"], 0);
+            } else {
+                const Place& p = P(g["at"]);
+                radius = p.radius > 0 ? p.radius : 9;
+                place(goal, p.position, 0);
+                if (kind == "finish" || kind == "delivery")
+                    children(mo).push_back(Marker("tasks/finish", "Finish", p.position, 0));
+                else
+                    children(mo).push_back(Marker("tasks/goal_zone", "Zone", p.position, 0));
+            }
+            children(mo).push_back(goal);
+            for (auto& lz : m.value("loseZones", Json::array())) {
+                auto it = loseZones_.find(lz.get<std::string>());
+                if (it == loseZones_.end()) throw std::runtime_error("no lose zone " + lz.dump());
+                const Json& z = it->second;
+                Json o = Json::object();
+                o["prefab"] = "tasks/lose_zone";
+                o["name"] = "Lose " + z["name"].get<std::string>();
+                place(o, z["centre"], z.value("yaw", 0.0));
+                o["set"] = {{"", {{"BoxCollider.size", vec(z["size"])}}}};
+                children(mo).push_back(o);
+            }
+            if (m.value("countdown", 0) > 0) {
+                timed.push_back(n);
+                times.push_back(m["countdown"].get<double>());
+            }
+            tasks.push_back(TaskRecord(m, base + "/Goal", radius, base + "/Start", base));
+            children(root).push_back(mo);
+        }
+        // Missions are numbered from 1: entry 0 repeats mission 1.
+        tasks.insert(tasks.begin(), tasks[0]);
+        missionTasks_ = tasks;
+        timedLevels_ = timed;
+        timedSeconds_ = times;
+        return {root};
+    }
+
+    // ---- free ride ----
+
+    std::vector<Json> FreeRide() {
+        Json givers = object("Task Givers");
+        Json goals = object("Free Ride Goals");
+        int g = 0;
+        for (auto& giver : freeride_["givers"]) {
+            const Place& spot = P(giver["at"]);
+            std::string name = giver["at"];
+            Json o = Marker("tasks/task_giver", name, spot.position, spot.yaw);
+            Json taskList = Json::array();
+            int t = 0;
+            for (auto& task : giver["tasks"]) {
+                const Place& dest = P(task["to"]);
+                std::string goalName = name + " goal " + std::to_string(++t);
+                Json fin = Marker("tasks/finish", goalName, dest.position, 0);
+                fin["active"] = false;
+                children(goals).push_back(fin);
+                std::string path = "/Free Ride Goals/" + goalName;
+                Json m = task;
+                m["vehicle"] = giver["vehicle"];
+                m["goal"] = {{"kind", task.value("delivery", true) ? "delivery" : "finish"}};
+                Json rec = TaskRecord(m, path, dest.radius > 0 ? dest.radius : 10, "", path);
+                rec["setObjectsInactiveAfterTask"] = {{"objects", Json::array({path})}};
+                taskList.push_back(rec);
+            }
+            Json set = Json::object();
+            set["TaskGiver.task"] = taskList[0];
+            if (taskList.size() > 1) {
+                set["TaskGiver.chooseRandomly"] = true;
+                set["TaskGiver.randomMissionContainer"] = taskList;
+            }
+            o["set"] = {{"", set}};
+            children(givers).push_back(o);
+            ++g;
+        }
+        return {givers, goals};
+    }
+
+    // ---- the heads-up display and the managers ----
+
+    std::vector<Json> Hud() {
+        Json hud = Json::object();
+        hud["prefab"] = "ui/hud";
+        hud["name"] = "HUD";
+        return {hud};
+    }
+
+    std::vector<Json> Managers() {
+        std::vector<Json> out;
+        // The pool: the floating popups.
+        Json pool = object("Pool");
+        Json group = object("Popup");
+        Json tmpl = Json::object();
+        tmpl["prefab"] = "ui/popup";
+        tmpl["name"] = "Popup";
+        tmpl["active"] = false;
+        children(group).push_back(tmpl);
+        children(pool).push_back(group);
+        components(pool).push_back(component("MonoPull"));
+        out.push_back(pool);
+
+        Json tc = object("TaskController");
+        components(tc).push_back(trigger("SphereCollider", 9));
+        Json tcc = component("TaskController");
+        for (auto& [field, path] : links_["TaskController"].items()) tcc[field] = path;
+        tcc["arrow"] = "/Main Camera/Arrow";
+        tcc["tasks"] = missionTasks_;
+        components(tc).push_back(tcc);
+        out.push_back(tc);
+
+        Json fr = object("FreeRideTaskController");
+        components(fr).push_back(trigger("SphereCollider", 10));
+        if (hasFreeRide_) components(fr).push_back(component("FreeRideTaskController"));
+        out.push_back(fr);
+
+        Json gm = object("GameManager");
+        Json g = component("GameManager");
+        g["pull"] = "/Pool";
+        g["taskController"] = "/TaskController";
+        g["freeRideTaskController"] = "/FreeRideTaskController";
+        for (auto& [field, path] : links_["GameManager"].items()) g[field] = path;
+        Json cars = Json::array();
+        for (auto& v : VehicleOrder()) cars.push_back("/Vehicles/" + v.objectName);
+        g["cars"] = cars;
+        Json res = Json::array();
+        for (auto& p : layout_["resetPoints"]) res.push_back("/Reset Points/" + p["name"].get<std::string>());
+        g["resPoints"] = res;
+        g["playerMark"] = "/PlayerMark";
+        g["treeBreak"] = "/Audio/TreeBreak";
+        g["MudAudioSource"] = "/Audio/Mud";
+        g["SplashAudioSource"] = "/Audio/Splash";
+        components(gm).push_back(g);
+        out.push_back(gm);
+        return out;
+    }
+
+    Json layout_, missions_, freeride_, links_;
+    std::map<std::string, Place> places_;
+    std::map<std::string, Json> loseZones_;
+    std::map<std::string, Json> chains_;
+    Json missionTasks_;
+    std::vector<int> timedLevels_;
+    std::vector<double> timedSeconds_;
+    bool hasDrivingZones_ = false;
+    bool hasFreeRide_ = false;
+};
+
+}  // namespace
+
+std::string BuildGameScene(const std::string& assetsDir) {
+    Builder b(assetsDir);
+    return b.Build().dump(1) + "\n";
+}
+
+}  // namespace th::scenegen
