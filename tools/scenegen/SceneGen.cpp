@@ -331,13 +331,19 @@ private:
                 for (int i = 0; i <= bays; ++i)
                     box("Pillar" + std::to_string(i), wall, -w / 2 + i * bay, h / 2, d / 2 - 0.3, 0.6, h, 0.6);
                 box("Lintel", wall, 0, h - 0.8, d / 2 - 0.3, w, 1.6, 0.6);
-                for (int i = 0; i < bays; ++i)
-                    box("Door" + std::to_string(i), "world/door", -w / 2 + (i + 0.5) * bay, h * 0.62, d / 2 - 0.35,
-                        bay - 1.2, h * 0.28, 0.1, false);
+                // Roller doors, half open on the garage, so the bays read as bays.
+                for (int i = 0; i < bays; ++i) {
+                    double open = name == "garage" ? 0.45 : 0.0;
+                    double doorH = (h - 1.6) * (1 - open);
+                    box("Door" + std::to_string(i), "world/door", -w / 2 + (i + 0.5) * bay, h - 1.6 - doorH / 2,
+                        d / 2 - 0.35, bay - 0.6, doorH, 0.1, false);
+                }
                 box("Roof", name == "garage" ? "world/roof_red" : "world/roof_dark", 0, h + 0.3, 0, w + 1.2, 0.6,
                     d + 1.2);
                 box("Floor", "world/concrete", 0, 0.05, 0, w, 0.1, d, false);
                 box("Sign", "world/sign_green", 0, h + 1.4, d / 2, std::min(w * 0.5, 14.0), 1.6, 0.3, false);
+                kids.push_back(Label(name == "garage" ? "TAIGA HAUL GARAGE" : "REPAIR", vec(0, h + 1.4, d / 2 + 0.2),
+                                     name == "garage" ? 0.16 : 0.12));
             } else if (name == "fuel_pumps") {
                 for (int i = 0; i < 2; ++i) {
                     double z = (i - 0.5) * d * 0.55;
@@ -386,20 +392,25 @@ private:
             Json& k = children(sign);
             k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, -7), vec(0.3, 5, 0.3), nullptr, true));
             k.push_back(shape("Board", "box", mat, vec(-6, 5.2, -7), vec(3.2, 1.6, 0.3), nullptr, false));
-            Json text = object("Label");
-            text["position"] = vec(-6, 5.2, -6.8);
-            text["rotation"] = vec(0, 180, 0);
-            Json tm = component("TextMesh");
-            tm["text"] = std::string(label) == "Fuel" ? "FUEL" : "REPAIR";
-            tm["characterSize"] = 0.12;
-            tm["fontSize"] = 48;
-            tm["anchor"] = "MiddleCenter";
-            tm["color"] = Json::array({1, 1, 1, 1});
-            components(text).push_back(tm);
-            k.push_back(text);
+            k.push_back(Label(std::string(label) == "Fuel" ? "FUEL" : "REPAIR", vec(-6, 5.2, -6.8), 0.12));
             children(root).push_back(sign);
         }
         return {root};
+    }
+
+    // White text on a sign; faces -Z unless turned.
+    static Json Label(const std::string& text, Json position, double size, double yaw = 0) {
+        Json o = object("Label");
+        o["position"] = position;
+        o["rotation"] = vec(0, yaw + 180, 0);
+        Json tm = component("TextMesh");
+        tm["text"] = text;
+        tm["characterSize"] = size;
+        tm["fontSize"] = 48;
+        tm["anchor"] = "MiddleCenter";
+        tm["color"] = Json::array({1, 1, 1, 1});
+        components(o).push_back(tm);
+        return o;
     }
 
     // Standing trees at the forest landings (the harvester's), and the log piles.
