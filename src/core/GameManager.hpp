@@ -166,6 +166,7 @@ class GameManager : public MonoBehaviour {
         v.method("Popup", &GameManager::Popup);
         v.method("RescueButton", &GameManager::RescueButton);
         v.method("ChangeLight", &GameManager::ChangeLight);
+        v.method("ShowSprite", &GameManager::ShowSprite);
         v.method("LowGear", &GameManager::LowGear);
         v.method("DiffLock", &GameManager::DiffLock);
         v.method("SetStereringType", &GameManager::SetStereringType);
@@ -184,6 +185,8 @@ class GameManager : public MonoBehaviour {
     void TutorialCompletedTimber();
     void TutorialCompletedTow();
     IFreeRideTasks* freeRide() const;
+    // The controller of the player's vehicle, also before the start sequence keeps it.
+    VehicleController* PlayerVehicleController() const;
 
     // ---- the end of a level and leaving it (LevelFlow.cpp) ----
     void ShowWinMenu();
@@ -202,15 +205,21 @@ class GameManager : public MonoBehaviour {
     void DurabilityGUIChange();
     void CheckForEmptyPetrolTank();
     void CheckIfCarBroken();
-    void SetFuelInteractionButton(bool setActive, const std::string& text, std::function<void()> action,
-                                  bool interactible, bool setActiveSubtext);
-    void SetRepairInteractionButton(bool setActive, const std::string& text, std::function<void()> action,
+    // What a station button does when clicked; false when it could not be
+    // done (the player can no longer pay): the button then stays and nothing is saved.
+    using StationAction = std::function<bool()>;
+    void SetFuelInteractionButton(bool setActive, const std::string& text, StationAction action, bool interactible,
+                                  bool setActiveSubtext);
+    void SetRepairInteractionButton(bool setActive, const std::string& text, StationAction action,
                                     bool interactible, bool setActiveSubtext);
     Transform* GetClosestResetPoint() const;
+    // The reset point nearest `from` (the earlier on equal distances), or null.
+    Transform* ClosestResetPoint(Vector3 from) const;
     void RescueButton();
 
     // ---- cab controls (Driving.cpp) ----
     void ChangeLight();
+    void ShowSprite(LightStates ls);
     void LowGear();
     void DiffLock();
     void SetStereringType(int i);

@@ -1,5 +1,7 @@
 #include "core/SceneLinks.hpp"
 
+#include "platform/physics/Physics.hpp"
+
 namespace th {
 
 Component* FindComponentOfType(GameObject* root, std::string_view typeName) {
@@ -9,6 +11,12 @@ Component* FindComponentOfType(GameObject* root, std::string_view typeName) {
     for (Transform* child : root->transform()->children())
         if (Component* c = FindComponentOfType(child->gameObject(), typeName)) return c;
     return nullptr;
+}
+
+bool HasBodyTag(const Collider& c, std::string_view tag) {
+    if (c.gameObject()->CompareTag(tag)) return true;
+    Rigidbody* body = c.attachedRigidbody();
+    return body && body->gameObject()->CompareTag(tag);
 }
 
 }  // namespace th

@@ -3,6 +3,7 @@
 // scene. Each system implements its interface beside its component; the
 // manager finds it on the object of its scene field, or anywhere in the loaded
 // scenes, and skips the step when the system is not there.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,23 @@ public:
     virtual void Init() = 0;
 };
 
+// The headlights' states, in the order one button cycles them.
+enum class LightStates : int32_t { OFF = 0, NEAR = 1, FAR = 2 };
+
+// The headlights of a vehicle: the cab's light button advances them.
+class IHeadLights {
+public:
+    virtual ~IHeadLights() = default;
+    virtual LightStates ChangeLight() = 0;
+};
+
+// The player's winch: let go of its anchor as its stop button would.
+class IWinch {
+public:
+    virtual ~IWinch() = default;
+    virtual void InvokeStopButton() = 0;
+};
+
 // A floating popup taken from the pool.
 class IPopup {
 public:
@@ -53,9 +71,16 @@ I* FindLink(const Ref<GameObject>& field) {
     return FindObjectOfType<I>(true);
 }
 
+class Collider;
+// Whether `c` is part of a body tagged `tag`: its own object or its body's
+// (a vehicle's colliders sit on untagged children of its tagged root).
+bool HasBodyTag(const Collider& c, std::string_view tag);
+
 // The first component in `root`'s hierarchy (root included, hidden objects
 // too) whose type is `typeName` or derives from it: for components the
 // manager only holds for others, such as the cab controls' "HeadLights".
 Component* FindComponentOfType(GameObject* root, std::string_view typeName);
 
 }  // namespace th
+
+TH_ENUM_NAMES(th::LightStates, "OFF", "NEAR", "FAR")

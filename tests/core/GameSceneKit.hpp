@@ -14,17 +14,10 @@
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "support/TestWorld.hpp"
+#include "vehicles/CabControls.hpp"
 #include "world/AudioManager.hpp"
 
 namespace th::test {
-
-// Stand-ins for components other issues build, found by their type names.
-class FakeHeadLights : public MonoBehaviour {
-public:
-    using Super = MonoBehaviour;
-    static constexpr const char* TypeName = "HeadLights";
-    const TypeDesc& typeDesc() const override { return typeDescOf<FakeHeadLights>(); }
-};
 
 // Systems of later issues, through the manager's interfaces; each notes its call in `calls`.
 inline std::vector<std::string>& linkCalls() {
@@ -91,7 +84,7 @@ public:
             body->useGravity = false;
             root->AddComponent<BoxCollider>()->size = {2, 2, 4};
             v.controller = root->AddComponent<VehicleController>();
-            if (t != CarType::UAZ) root->AddComponent<FakeHeadLights>();
+            if (t != CarType::UAZ) root->AddComponent<HeadLights>();
             v.dirt = Child(root, "DirtParticles");
             for (int i = 0; i < 3; ++i) {
                 GameObject* e = Child(v.dirt, "Mud" + std::to_string(i));
