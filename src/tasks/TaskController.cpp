@@ -194,13 +194,13 @@ void TaskController::Start() {
 void TaskController::OnDestroy() { PlayerData::TutorialComplitedEvent.Remove(tutorialToken_); }
 
 void TaskController::OnTriggerEnter(Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!player_.Enter(other)) return;
     correct_zone = true;
     SetArrowActive(false);
 }
 
 void TaskController::OnTriggerExit(Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!player_.Exit(other)) return;
     correct_zone = false;
     SetArrowActive(true);
 }

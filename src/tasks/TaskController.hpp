@@ -3,6 +3,7 @@
 
 #include "core/WinScreen.hpp"
 #include "platform/Engine.hpp"
+#include "tasks/PlayerContact.hpp"
 #include "tasks/Task.hpp"
 #include "tasks/TextManager.hpp"
 
@@ -87,6 +88,7 @@ class TaskController : public MonoBehaviour {
 
     void Start() override;
     void OnDestroy() override;
+    void OnDisable() override { player_.Clear(); }
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
@@ -100,6 +102,7 @@ private:
     CoroutineHandle freeRideArrow_;
     EventToken tutorialToken_ = 0;
     bool missionArrowWanted_ = false;
+    PlayerPresence player_;
 };
 
 }  // namespace th
