@@ -19,19 +19,26 @@ bool zoneLive(GameObject& owner, const SphereCollider& zone) {
 
 void ZoneMarker::LateUpdate() {
     Transform* parent = transform()->parent();
-    SphereCollider* zone = parent ? parent->gameObject()->GetComponent<SphereCollider>() : nullptr;
-    if (!zone) {
-        Fit(radius);
-        return;
+    GameObject* owner = parent ? parent->gameObject() : nullptr;
+    if (SphereCollider* zone = owner ? owner->GetComponent<SphereCollider>() : nullptr) {
+        bool live = zoneLive(*owner, *zone);
+        if (live) Fit(Vector3::one * zone->radius);
+        SetShown(live);
+    } else if (BoxCollider* box = owner ? owner->GetComponent<BoxCollider>() : nullptr) {
+        if (transform()->localPosition() != box->center) transform()->setLocalPosition(box->center);
+        Fit(box->size);
+    } else {
+        Fit(Vector3::one * radius);
     }
-    bool live = zoneLive(*parent->gameObject(), *zone);
-    if (live) Fit(zone->radius);
-    for (Transform* child : transform()->children())
-        if (child->gameObject()->activeSelf() != live) child->gameObject()->SetActive(live);
 }
 
-void ZoneMarker::Fit(float r) {
-    if (transform()->localScale() != Vector3(r, r, r)) transform()->setLocalScale({r, r, r});
+void ZoneMarker::Fit(Vector3 scale) {
+    if (transform()->localScale() != scale) transform()->setLocalScale(scale);
+}
+
+void ZoneMarker::SetShown(bool on) {
+    for (Transform* child : transform()->children())
+        if (child->gameObject()->activeSelf() != on) child->gameObject()->SetActive(on);
 }
 
 TH_REGISTER(ZoneMarker)

@@ -3,11 +3,12 @@
 
 namespace th {
 
-// The visible ring of a goal zone (one unit of the prefab is the radius).
-// Under the mission or free-ride controller it takes the size of the zone's
-// sphere and shows only while the zone belongs to a running mission or task
-// (the free-ride zone waits at the world origin between tasks); placed on
-// its own it stands as set, `radius` metres wide.
+// The look of a zone, made in unit size and fitted to the trigger volume of
+// its parent. Under a sphere (the mission or free-ride controller's goal
+// zone) one unit is the radius, and it shows only while the zone belongs to a
+// running mission or task: the free-ride zone waits at the world origin
+// between tasks. Under a box (a lose zone) it fills the box. Placed on its
+// own it stands as set, `radius` metres wide.
 class ZoneMarker : public MonoBehaviour {
     TH_COMPONENT(ZoneMarker, MonoBehaviour)
     float radius = 8;  // on its own
@@ -21,7 +22,8 @@ class ZoneMarker : public MonoBehaviour {
     void LateUpdate() override;
 
 private:
-    void Fit(float r);
+    void Fit(Vector3 scale);
+    void SetShown(bool on);
 };
 
 }  // namespace th

@@ -197,8 +197,11 @@ TEST(FreeRide, ALoseZoneDuringATaskEndsItUnpaidAndLetsTimeRunAgain) {
     TestWorld w;
     FreeRideKit k(w);
     k.Giver("Quarry", kQuarry, k.LogTask());
-    InstantiatePrefab("tasks/lose_zone")->transform()->setPosition(kSide);
+    GameObject* zone = InstantiatePrefab("tasks/lose_zone");
+    zone->transform()->setPosition(kSide);
+    zone->GetComponent<BoxCollider>()->size = {12, 3, 6};  // as a level sizes it; the walls follow
     k.Start();
+    EXPECT_EQ(zone->transform()->Find("Look")->localScale(), Vector3(12, 3, 6));
     int lost = 0;
     k.gm->YouLose.Add([&] { ++lost; });
     Driver truck(w);
