@@ -1,5 +1,7 @@
 #include "tasks/TaskGiver.hpp"
 
+#include <algorithm>
+
 #include "core/PlayerData.hpp"
 #include "platform/physics/Physics.hpp"
 
