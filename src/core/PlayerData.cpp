@@ -1,5 +1,7 @@
 #include "core/PlayerData.hpp"
 
+#include <cstdlib>
+
 #include "platform/loop/Console.hpp"
 
 namespace th {
@@ -25,6 +27,39 @@ const bool g_consoleValues = [] {
     Console::RegisterValue("regime", [] {
         return Value(PlayerData::GameRegime() == th::GameRegime::Free ? "Free" : "Missions");
     });
+    // Development shortcuts for scripts: choose what the next game scene starts with.
+    Console::Register("regime", "regime Missions|Free  (the mode the next game scene starts in)",
+                      [](const std::vector<std::string>& a) {
+                          if (a.size() != 2 || (a[1] != "Missions" && a[1] != "Free"))
+                              return ConsoleResult::Fail("usage: regime Missions|Free");
+                          PlayerData::SetGameRegime(a[1] == "Free" ? th::GameRegime::Free : th::GameRegime::Missions);
+                          return ConsoleResult{};
+                      });
+    Console::Register("mission", "mission N  (the mission the next game scene starts)",
+                      [](const std::vector<std::string>& a) {
+                          if (a.size() != 2) return ConsoleResult::Fail("usage: mission N");
+                          PlayerData::missionLevel = std::atoi(a[1].c_str());
+                          return ConsoleResult{};
+                      });
+    Console::Register("gold", "gold N  (set the money)", [](const std::vector<std::string>& a) {
+        if (a.size() != 2) return ConsoleResult::Fail("usage: gold N");
+        PlayerData::SetGold(std::atoi(a[1].c_str()));
+        return ConsoleResult{};
+    });
+    Console::Register("car", "car TYPE  (make the vehicle table's record of TYPE current and owned)",
+                      [](const std::vector<std::string>& a) {
+                          PlayerData* pd = PlayerData::instance.get();
+                          if (a.size() != 2 || !pd) return ConsoleResult::Fail("usage: car TYPE (with a live PlayerData)");
+                          PlayerCarRef pick;
+                          for (auto& c : pd->playerCars) {
+                              int t = static_cast<int>(c->type);
+                              if (t >= 0 && t < EnumNames<CarType>::count && a[1] == EnumNames<CarType>::names[t]) pick = c;
+                          }
+                          if (!pick) return ConsoleResult::Fail("no record of type " + a[1] + " in the vehicle table");
+                          for (auto& c : pd->playerCars) c->current = c == pick;
+                          pick->bought = true;
+                          return ConsoleResult{};
+                      });
     return true;
 }();
 }  // namespace

@@ -479,6 +479,28 @@ private:
         zoneSet("mudZones", "Mud Zones", "DirtTrigger");
         zoneSet("snowZones", "Snow Zones", "SnowTrigger");
 
+        // The fuel and repair points: a vehicle standing inside is offered the service.
+        for (auto& [key, name, stat] : {std::tuple<const char*, const char*, const char*>{"fuelStation", "Fuel Station", "Fuel"},
+                                        {"repairStation", "Repair Station", "Breaking"}}) {
+            const Json& st = layout_["base"][key];
+            Json o = object(name);
+            o["layer"] = "Ignore Raycast";
+            place(o, st["centre"], st.value("yaw", 0.0));
+            Json size = vec(st["size"][0].get<double>(), 6.0, st["size"][2].get<double>());
+            Json box = trigger("BoxCollider", size);
+            box["center"] = vec(0, 3, 0);
+            components(o).push_back(box);
+            Json rs = component("RefillStat");
+            rs["carStat"] = stat;
+            components(o).push_back(rs);
+            Json ring = Json::object();
+            ring["prefab"] = "tasks/goal_zone";
+            ring["name"] = "Marker";
+            ring["set"] = {{"", {{"ZoneMarker.radius", r2(std::max(st["size"][0].get<double>(), st["size"][2].get<double>()) / 2)}}}};
+            children(o).push_back(ring);
+            out.push_back(o);
+        }
+
         Json resets = object("Reset Points");
         for (auto& p : layout_["resetPoints"]) {
             Json o = object(p["name"].get<std::string>());
@@ -532,9 +554,8 @@ private:
             o["prefab"] = v.prefab;
             o["name"] = v.objectName;
             if (v.type == "Kirovets") {
-                // The tractor with its trailers is long: it waits in the yard's free corner.
-                o["position"] = vec(30, parking[0]["position"][1].get<double>() + 0.3, -426);
-                o["rotation"] = vec(0, 90, 0);
+                // The tractor with its trailers is long: it waits along the yard's east side.
+                o["position"] = vec(36, parking[0]["position"][1].get<double>() + 0.3, -405);
             } else {
                 const Json& p = parking[std::min(slot++, parking.size() - 1)];
                 o["position"] = vec(p["position"][0].get<double>(), p["position"][1].get<double>() + 0.3,
@@ -703,7 +724,12 @@ private:
         Json hud = Json::object();
         hud["prefab"] = "ui/hud";
         hud["name"] = "HUD";
-        return {hud};
+        // The countdown of the timed missions.
+        Json timer = Json::object();
+        timer["prefab"] = "ui/countdown";
+        timer["name"] = "Countdown";
+        timer["set"] = {{"", {{"Timer.levels", timedLevels_}, {"Timer.time", timedSeconds_}}}};
+        return {hud, timer};
     }
 
     std::vector<Json> Managers() {
@@ -720,8 +746,14 @@ private:
         components(pool).push_back(component("MonoPull"));
         out.push_back(pool);
 
+        // The goal zones' rings take the zone's size and show while a zone is in use.
+        Json zoneRing = Json::object();
+        zoneRing["prefab"] = "tasks/goal_zone";
+        zoneRing["name"] = "Zone";
+
         Json tc = object("TaskController");
         components(tc).push_back(trigger("SphereCollider", 9));
+        children(tc).push_back(zoneRing);
         Json tcc = component("TaskController");
         for (auto& [field, path] : links_["TaskController"].items()) tcc[field] = path;
         tcc["arrow"] = "/Main Camera/Arrow";
@@ -731,6 +763,7 @@ private:
 
         Json fr = object("FreeRideTaskController");
         components(fr).push_back(trigger("SphereCollider", 10));
+        children(fr).push_back(zoneRing);
         if (hasFreeRide_) components(fr).push_back(component("FreeRideTaskController"));
         out.push_back(fr);
 
@@ -762,8 +795,8 @@ private:
     Json missionTasks_;
     std::vector<int> timedLevels_;
     std::vector<double> timedSeconds_;
-    bool hasDrivingZones_ = false;
-    bool hasFreeRide_ = false;
+    bool hasDrivingZones_ = true;
+    bool hasFreeRide_ = true;
 };
 
 }  // namespace
