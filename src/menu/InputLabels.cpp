@@ -59,8 +59,8 @@ std::string padLabel(std::string control) {
         {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"start", "Start"}, {"back", "Back"},
         {"leftshoulder", "LB"}, {"rightshoulder", "RB"}, {"leftstick", "L3"}, {"rightstick", "R3"},
         {"lefttrigger", "LT"}, {"righttrigger", "RT"}, {"leftx", "Left stick"}, {"lefty", "Left stick"},
-        {"rightx", "Right stick"}, {"righty", "Right stick"}, {"dpup", "D-pad"}, {"dpdown", "D-pad"},
-        {"dpleft", "D-pad"}, {"dpright", "D-pad"}};
+        {"rightx", "Right stick"}, {"righty", "Right stick"}, {"dpup", "D-pad Up"}, {"dpdown", "D-pad Down"},
+        {"dpleft", "D-pad Left"}, {"dpright", "D-pad Right"}};
     auto it = names.find(control);
     return it != names.end() ? it->second : control;
 }
@@ -125,10 +125,14 @@ void KeyHint::OnEnable() {
 void BindingsTable::OnEnable() {
     std::vector<std::string> a, k, g;
     for (const BindingRow& row : rows) {
+        // One line each: the first two keys of a single input, the first key of each of several.
+        size_t keep = row.inputs.size() > 1 ? 1 : 2;
         std::vector<std::string> ks, gs;
         for (const std::string& in : row.inputs) {
-            ks.push_back(InputLabels::Keys(in));
-            for (const std::string& l : padLabels(in))  // "D-pad, D-pad" says no more than "D-pad"
+            auto labels = keyLabels(in);
+            labels.resize(std::min(labels.size(), keep));
+            ks.push_back(join(labels, ", "));
+            for (const std::string& l : padLabels(in))
                 if (std::find(gs.begin(), gs.end(), l) == gs.end()) gs.push_back(l);
         }
         a.push_back(row.label);

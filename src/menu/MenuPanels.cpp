@@ -6,17 +6,16 @@ namespace th {
 
 void MenuPanels::Start() {
     PlayerData* pd = PlayerData::instance.get();
-    bool upgrade = pd && pd->goToUpgradeMenuFlag && Find(upgradeScreen);
-    Show(upgrade ? upgradeScreen : firstScreen);
+    openedForUpgrade_ = pd && pd->goToUpgradeMenuFlag && Find(upgradeScreen);
+    Show(openedForUpgrade_ ? upgradeScreen : firstScreen);
     EaseCamera(1);
-    if (upgrade) StartCoroutine(SpendUpgradeFlag());
 }
 
-// The flag has done its work once the menu's first frame has read it; left
-// set, every later visit to the menu would open on the upgrade screen.
-Coroutine MenuPanels::SpendUpgradeFlag() {
-    co_await NextFrame{};
-    if (PlayerData* pd = PlayerData::instance.get()) pd->goToUpgradeMenuFlag = false;
+// The flag holds for the visit it opened, so that the next-step button,
+// which starts whenever the title is first shown, still sees it; left set,
+// every later visit to the menu would open on the upgrade screen.
+void MenuPanels::OnDestroy() {
+    if (PlayerData* pd = PlayerData::instance.get(); pd && openedForUpgrade_) pd->goToUpgradeMenuFlag = false;
 }
 
 const MenuScreen* MenuPanels::Find(const std::string& name) const {

@@ -24,7 +24,9 @@ struct MenuScreen {
 // Keeps exactly one menu screen up: the one shown last, whether a button
 // asked for it by name or some component switched its panel on, and eases
 // the camera to that screen's view. The menu opens on the upgrade screen
-// when the player left a level for it, else on the first screen.
+// when the player left a level for it, else on the first screen. Screens
+// the menu's first frame opens come after the menu controller has loaded
+// the player state, as this component comes after it in the scene.
 class MenuPanels : public MonoBehaviour {
     TH_COMPONENT(MenuPanels, MonoBehaviour)
     std::vector<MenuScreen> screens;
@@ -50,6 +52,7 @@ class MenuPanels : public MonoBehaviour {
 
     void Start() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
     // Shows the screen named `name` and hides the others; an unknown name changes nothing.
     void Show(const std::string& name);
@@ -59,8 +62,8 @@ private:
     const MenuScreen* Find(const std::string& name) const;
     void Remember();
     void EaseCamera(float t);
-    Coroutine SpendUpgradeFlag();
     std::vector<bool> wasActive_;
+    bool openedForUpgrade_ = false;
 };
 
 }  // namespace th

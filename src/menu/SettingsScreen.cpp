@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/PlayerData.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/Light.hpp"
@@ -65,22 +66,39 @@ void SettingsScreen::SetFullScreen(bool on) {
     ShowValues();
 }
 
+namespace {
+// The chosen one of a row of buttons in the selected colour, the others idle.
+void showChoice(const std::vector<Ref<Button>>& row, int chosen, Color on, Color off) {
+    for (size_t i = 0; i < row.size(); ++i)
+        if (Button* b = row[i].get())
+            if (Image* img = b->GetComponent<Image>()) img->color = static_cast<int>(i) == chosen ? on : off;
+}
+}  // namespace
+
 void SettingsScreen::ShowValues() {
     if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(AudioListener::volume);
     if (Text* t = volumeText.get()) t->text = std::to_string(std::lround(AudioListener::volume * 100)) + "%";
-    for (size_t i = 0; i < qualityButtons.size(); ++i)
-        if (Button* b = qualityButtons[i].get())
-            if (Image* img = b->GetComponent<Image>()) img->color = static_cast<int>(i) == g_quality ? selectedColor : idleColor;
+    showChoice(qualityButtons, g_quality, selectedColor, idleColor);
+    showChoice(steeringButtons, PlayerData::steeringType - 1, selectedColor, idleColor);
     if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
+    if (RectTransform* k = fullScreenKnob.get()) k->anchoredPosition.x = std::fabs(k->anchoredPosition.x) * (Screen::fullScreen() ? 1 : -1);
 }
 
 void SettingsScreen::Update() {
     GameObject* p = panel.get();
-    if (!p || !p->activeInHierarchy()) return;
+    bool open = p && p->activeInHierarchy();
+    if (open && !open_) ShowValues();  // the steering may have been chosen elsewhere since
+    open_ = open;
+    if (!open) return;
     if (Input::GetButtonDown(volumeDown)) SetVolume(std::round(AudioListener::volume * 10 - 1) / 10);
     if (Input::GetButtonDown(volumeUp)) SetVolume(std::round(AudioListener::volume * 10 + 1) / 10);
     if (Input::GetButtonDown(qualityDown)) SetQuality(g_quality - 1);
     if (Input::GetButtonDown(qualityUp)) SetQuality(g_quality + 1);
+    if (Input::GetButtonDown(nextSteering)) {
+        int next = PlayerData::steeringType % 3 + 1;
+        if (PlayerData* pd = PlayerData::instance.get()) pd->SetSteeringType(next);
+        ShowValues();
+    }
 }
 
 TH_REGISTER(SettingsScreen)

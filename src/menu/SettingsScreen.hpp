@@ -10,7 +10,7 @@ namespace th {
 
 // The settings: sound volume, graphics quality (three presets of shadow and
 // tree detail) and fullscreen, kept in the stored settings and applied when
-// the menu starts. Sits on an object that is always on, so the stored
+// the menu starts; and the steering choice, kept in the player state. Sits on an object that is always on, so the stored
 // values apply before the settings panel is ever opened; its keys work
 // while `panel` is shown.
 class SettingsScreen : public MonoBehaviour {
@@ -27,7 +27,10 @@ class SettingsScreen : public MonoBehaviour {
     Color selectedColor{0.95f, 0.6f, 0.2f, 1};
     Color idleColor{0.16f, 0.22f, 0.26f, 1};
     Ref<Toggle> fullScreenToggle;
-    std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp";
+    Ref<RectTransform> fullScreenKnob;  // slides to the side the switch is on
+    std::vector<Ref<Button>> steeringButtons;  // wheel, tilt, buttons
+    std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp",
+                nextSteering = "MenuSteering";
 
     template <class V>
     void Reflect(V& v) {
@@ -39,10 +42,13 @@ class SettingsScreen : public MonoBehaviour {
         v.field("selectedColor", selectedColor);
         v.field("idleColor", idleColor);
         v.field("fullScreenToggle", fullScreenToggle);
+        v.field("fullScreenKnob", fullScreenKnob);
+        v.field("steeringButtons", steeringButtons);
         v.field("volumeDown", volumeDown);
         v.field("volumeUp", volumeUp);
         v.field("qualityDown", qualityDown);
         v.field("qualityUp", qualityUp);
+        v.field("nextSteering", nextSteering);
         v.method("SetVolume", &SettingsScreen::SetVolume);
         v.method("SetQuality", &SettingsScreen::SetQuality);
         v.method("SetFullScreen", &SettingsScreen::SetFullScreen);
@@ -62,6 +68,9 @@ class SettingsScreen : public MonoBehaviour {
     // Applies what the stored settings hold; missing keys leave things as they are.
     static void ApplyStored();
     static void ApplyQuality(int quality);
+
+private:
+    bool open_ = false;
 };
 
 }  // namespace th

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/input/Input.hpp"
+#include "platform/physics/Rigidbody.hpp"
 #include "platform/physics/WheelCollider.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/render/Screen.hpp"
@@ -42,11 +43,34 @@ void collect(Transform* t, std::vector<Component*>& drop) {
     for (Transform* child : t->children()) collect(child, drop);
 }
 
+// Trailers are bodies of their own: the stand shows the vehicle alone.
+void dropTrailers(GameObject* root) {
+    std::vector<GameObject*> trailers;
+    for (Rigidbody* b : root->GetComponentsInChildren<Rigidbody>(true))
+        if (b->gameObject() != root) trailers.push_back(b->gameObject());
+    for (GameObject* t : trailers) DestroyImmediate(t);
+}
+
 void stripToVisuals(GameObject* root) {
     std::vector<Component*> drop;
     collect(root->transform(), drop);
     // Later components first: some refer to the ones before them.
     for (auto it = drop.rbegin(); it != drop.rend(); ++it) DestroyImmediate(*it);
+}
+
+// The middle of the meshes along the ground, in `frame`'s space.
+Vector3 footprintCentre(GameObject* vehicle, const Transform& frame) {
+    Vector3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+    for (MeshRenderer* r : vehicle->GetComponentsInChildren<MeshRenderer>(true)) {
+        Bounds b = r->bounds();
+        for (int i = 0; i < 8; ++i) {
+            Vector3 corner{i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y, i & 4 ? b.max().z : b.min().z};
+            Vector3 p = frame.InverseTransformPoint(corner);
+            lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+        }
+    }
+    return lo.x > hi.x ? Vector3{} : (lo + hi) * 0.5f;
 }
 }  // namespace
 
@@ -67,10 +91,12 @@ void ShowroomModel::Awake() {
         DestroyImmediate(holder);
         return;
     }
+    vehicle->transform()->setLocalRotation(Quaternion::identity);
+    dropTrailers(vehicle);
     float lowest = placeWheels(vehicle, *holder->transform());
     stripToVisuals(vehicle);
-    vehicle->transform()->setLocalPosition({0, -lowest, 0});
-    vehicle->transform()->setLocalRotation(Quaternion::identity);
+    Vector3 centre = footprintCentre(vehicle, *holder->transform());
+    vehicle->transform()->setLocalPosition({-centre.x, -lowest, -centre.z});
     model = holder;
     holder->SetActive(true);
 }

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/scene/Value.hpp"
+
+namespace th::menugen {
+
+// assets/scenes/menu.json as a description.
+Value MenuScene();
+
+}  // namespace th::menugen
