@@ -1,0 +1,79 @@
+// The shipped scenes: they load whole, and every mission starts with its
+// vehicle where the mission table puts it.
+#include <gtest/gtest.h>
+
+#include "core/GameManager.hpp"
+#include "core/PlayerData.hpp"
+#include "support/TestWorld.hpp"
+#include "tasks/TaskController.hpp"
+
+using namespace th;
+using th::test::TestWorld;
+
+namespace {
+Value readAsset(const std::string& rel) {
+    std::string text;
+    EXPECT_TRUE(Assets::ReadText(rel, text)) << rel;
+    return Value::Parse(text);
+}
+
+Vector3 vec3(const Value& v) {
+    auto& p = v.items();
+    return {static_cast<float>(p[0].asNumber()), static_cast<float>(p[1].asNumber()),
+            static_cast<float>(p[2].asNumber())};
+}
+
+// Start positions of the map by name.
+Vector3 startOf(const Value& layout, const std::string& name) {
+    for (auto& s : layout.find("missions")->find("starts")->items())
+        if (s.find("name")->asString() == name) return vec3(*s.find("position"));
+    for (auto& f : layout.find("forests")->items()) {
+        const Value& l = *f.find("landing");
+        if (l.find("name")->asString() == name) return vec3(*l.find("position"));
+    }
+    ADD_FAILURE() << "no start " << name;
+    return {};
+}
+}  // namespace
+
+TEST(ShippedScenes, MenuAndGameLoadWithEveryReferenceResolved) {
+    for (const char* scene : {"menu", "game"}) {
+        TestWorld w;
+        PlayerData::ResetClassState();
+        EXPECT_NO_THROW(w.LoadScene(std::string(scene))) << scene;
+        w.Step(3);
+        for (auto& e : Debug::captured())
+            EXPECT_NE(e.level, LogLevel::Error) << scene << ": " << e.text;
+    }
+}
+
+TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
+    Value missions = readAsset("game/missions.json");
+    Value layout = readAsset("map/layout.json");
+    ASSERT_EQ(missions.find("missions")->size(), 30u);
+    for (auto& m : missions.find("missions")->items()) {
+        int n = static_cast<int>(m.find("number")->asNumber());
+        SCOPED_TRACE("mission " + std::to_string(n));
+        TestWorld w;
+        PlayerData::ResetClassState();
+        PlayerData::SetGameRegime(GameRegime::Missions);
+        PlayerData::missionLevel = n;
+        w.LoadScene(std::string("game"));
+        w.Step(30);
+        GameManager* gm = GameManager::instance.get();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_TRUE(gm->playerCar);
+        std::string want = m.find("vehicle")->asString();
+        int type = static_cast<int>(gm->playerCar->type);
+        EXPECT_EQ(EnumNames<CarType>::names[type], want);
+        Vector3 start = startOf(layout, m.find("start")->asString());
+        Vector3 at = gm->playerTransform->position();
+        EXPECT_LT(Vector2::Distance({at.x, at.z}, {start.x, start.z}), 1.5f);
+        EXPECT_NEAR(at.y, start.y, 2.0f);  // standing on the ground, not fallen through
+        // Only the mission's vehicle is out.
+        int active = 0;
+        for (auto& car : gm->cars) active += car && car->view && car->view->activeInHierarchy();
+        EXPECT_EQ(active, 1);
+        EXPECT_EQ(gm->taskController->currentTask.reward, static_cast<int>(m.find("reward")->asNumber()));
+    }
+}
