@@ -74,7 +74,7 @@ Vector3 footprintCentre(GameObject* vehicle, const Transform& frame) {
 }
 }  // namespace
 
-void ShowroomModel::Awake() {
+void ShowroomModel::Build() {
     if (model || prefab.empty()) return;
     // Built under a switched-off holder, so nothing of the prefab wakes up.
     GameObject* holder = GameObject::Create("Model", *gameObject()->scene());
@@ -99,6 +99,10 @@ void ShowroomModel::Awake() {
     vehicle->transform()->setLocalPosition({-centre.x, -lowest, -centre.z});
     model = holder;
     holder->SetActive(true);
+}
+
+void Turntable::Awake() {
+    for (ShowroomModel* m : GetComponentsInChildren<ShowroomModel>(true)) m->Build();
 }
 
 void Turntable::Update() {

@@ -25,11 +25,15 @@ class ShowroomModel : public MonoBehaviour {
         v.field("title", title);
     }
 
-    void Awake() override;
+    void Awake() override { Build(); }
+    // Builds the model once; works on a switched-off object too.
+    void Build();
 };
 
 // Turns the stand: slowly on its own, or by a finger or the mouse dragged
-// across the 3D view. Real time, so it turns in a paused game too.
+// across the 3D view. Real time, so it turns in a paused game too. It builds
+// the models of the vehicles on it when it wakes, shown or not, so browsing
+// never waits for one.
 class Turntable : public MonoBehaviour {
     TH_COMPONENT(Turntable, MonoBehaviour)
     float degreesPerSecond = 10;
@@ -44,6 +48,7 @@ class Turntable : public MonoBehaviour {
         v.field("resumeAfter", resumeAfter);
     }
 
+    void Awake() override;
     void Update() override;
 
 private:

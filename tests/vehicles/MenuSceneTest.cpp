@@ -98,12 +98,11 @@ TEST_F(MenuScene, TheShowroomHoldsEachVehicleOfTheTableAsAModelAlone) {
     ASSERT_EQ(garage->SpeedList.size(), pd->playerCars.size());
     ASSERT_EQ(garage->KList.size(), pd->playerCars.size());
     for (size_t i = 0; i < garage->CarList.size(); ++i) {
-        garage->CarList[i]->SetActive(true);  // built when first shown, as browsing does
         auto* model = garage->CarList[i]->GetComponent<ShowroomModel>();
         ASSERT_TRUE(model) << i;
         SCOPED_TRACE(model->prefab);
         EXPECT_EQ(prefabCarType(model->prefab), EnumNames<CarType>::names[static_cast<int>(pd->playerCars[i]->type)]);
-        ASSERT_TRUE(model->model);
+        ASSERT_TRUE(model->model);  // built with the scene, shown or not
         GameObject* g = model->model.get();
         EXPECT_GT(g->GetComponentsInChildren<MeshRenderer>(true).size(), 10u);
         // Nothing of the vehicle's physics, controller or sound comes along.

@@ -61,7 +61,8 @@ Node KeyCap(const std::string& binding, float w = 250, float y = -34, float ax =
                                                                     {"color", "#dfe8ec"},
                                                                     {"raycastTarget", false},
                                                                     {"bestFit", true},
-                                                                    {"minSize", 16}}))
+                                                                    {"minSize", 14},
+                                                                    {"wrap", false}}))
                   .Add(Comp("KeyHint", {{"binding", binding}})));
     return cap;
 }
@@ -107,7 +108,7 @@ Node RoundButton(const std::string& name, const std::string& icon, float size, c
         .Set("", "Button.keyBinding", binding)
         .Set("", "Button.onClick", ListOf(onClick))
         .Set("Icon", "Image.sprite", "builtin:" + icon);
-    if (!binding.empty()) n.Child(KeyCap(binding, 220));
+    if (!binding.empty()) n.Child(KeyCap(binding, 260));
     return n;
 }
 
@@ -210,7 +211,7 @@ std::vector<Node> World() {
     // Garage: the vehicle in the middle, a little from the side.
     views.Child(Pose("GarageView", kStandX - 5.6f, 3.4f, kStandZ - 11.6f, kStandX, 1.3f, kStandZ).Id("garageView"));
     // Upgrades: the vehicle on the left, the rows on the right.
-    views.Child(Pose("UpgradeView", kStandX - 1.0f, 3.0f, kStandZ - 12.5f, kStandX + 3.6f, 1.5f, kStandZ).Id("upgradeView"));
+    views.Child(Pose("UpgradeView", kStandX - 0.5f, 3.4f, kStandZ - 14.5f, kStandX + 5.2f, 1.6f, kStandZ).Id("upgradeView"));
     // Choices: high over the clearing, the stand small below.
     views.Child(Pose("WideView", kStandX - 9.0f, 6.5f, kStandZ - 17.0f, kStandX + 1.0f, 1.0f, kStandZ + 6.0f).Id("wideView"));
     out.push_back(views);
@@ -430,7 +431,7 @@ Node Levels(std::vector<std::string>& buttons) {
     }
     s.Child(grid);
     s.Child(Node("Focus").Id("levelFocus").Fill().Active(false).Add(
-        Comp("Image", {{"color", "#ffffff00"}, {"cornerRadius", 44}, {"outlineWidth", 7}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
+        Comp("Image", {{"color", "#ffffff1a"}, {"cornerRadius", 44}, {"outlineWidth", 7}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
     Value items = Value::array();
     for (const std::string& b : buttons) items.push_back(b);
     s.Add(Comp("MenuFocus", {{"items", items}, {"columns", 10}, {"highlight", "#levelFocus"}, {"startAtLastInteractable", true}}));
@@ -578,7 +579,7 @@ Node Upgrade() {
     panel.Child(UpgradeRow("Tires", "TIRES", "Grip, steering, cranes", "wheel", "tires", "UpgradeController.UpgradeSteering", -474));
     s.Child(panel);
     s.Child(Node("Focus").Id("upgradeFocus").Fill().Active(false).Add(
-        Comp("Image", {{"color", "#ffffff00"}, {"cornerRadius", 62}, {"outlineWidth", 6}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
+        Comp("Image", {{"color", "#ffffff1a"}, {"cornerRadius", 62}, {"outlineWidth", 6}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
     s.Child(Hint("Up or Down: choose      Enter or A: buy      R or Y: watch an ad      Esc or B: back"));
     s.Child(EarnButton("#upgradeScreen", "UpgradeController.EarnButton"));
     s.Child(BackButton("Garage").Id("upgradeBack"));
