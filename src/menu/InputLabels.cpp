@@ -115,11 +115,7 @@ void Reload() { cache().reset(); }
 }  // namespace InputLabels
 
 void KeyHint::OnEnable() {
-    Text* t = text ? text.get() : GetComponent<Text>();
-    if (!t) return;
-    std::string name = control ? control->keyBinding : binding;
-    std::string label = InputLabels::Short(name);
-    t->text = label.empty() ? "" : prefix + label + suffix;
+    if (Text* t = text ? text.get() : GetComponent<Text>()) t->text = InputLabels::Short(binding);
 }
 
 void BindingsTable::OnEnable() {

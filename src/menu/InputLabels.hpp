@@ -4,7 +4,6 @@
 
 #include "platform/Engine.hpp"
 #include "platform/ui/Graphic.hpp"
-#include "platform/ui/Selectable.hpp"
 
 namespace th {
 
@@ -22,23 +21,18 @@ std::string Short(const std::string& name);
 void Reload();
 }  // namespace InputLabels
 
-// A small label naming the key and gamepad button of a control, filled from
-// the control's own keyBinding (or `binding`), so it never goes stale.
+// A small label naming the key and gamepad button of `binding`, filled from
+// assets/input.json when shown, so it never goes stale.
 class KeyHint : public MonoBehaviour {
     TH_COMPONENT(KeyHint, MonoBehaviour)
-    Ref<Text> text;             // this object's own text when unset
-    Ref<Selectable> control;
-    std::string binding;        // used when there is no control
-    std::string prefix, suffix;
+    Ref<Text> text;  // this object's own text when unset
+    std::string binding;
 
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
         v.field("text", text);
-        v.field("control", control);
         v.field("binding", binding);
-        v.field("prefix", prefix);
-        v.field("suffix", suffix);
     }
 
     void OnEnable() override;

@@ -54,7 +54,7 @@ class Turntable : public MonoBehaviour {
 private:
     int finger_ = 0;
     bool dragging_ = false;
-    float idle_ = 0;
+    float idle_ = 1e9f;  // seconds since the last drag: turning on its own from the start
 };
 
 // Names the vehicle on the stand: the title of the first model switched on.
