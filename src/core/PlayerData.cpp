@@ -46,6 +46,17 @@ const bool g_consoleValues = [] {
         PlayerData::SetGold(std::atoi(a[1].c_str()));
         return ConsoleResult{};
     });
+    Console::Register("fuel", "fuel N  (set the fuel of the vehicle being driven)", [](const std::vector<std::string>& a) {
+        if (a.size() != 2) return ConsoleResult::Fail("usage: fuel N");
+        PlayerData::SetFuel(static_cast<float>(std::atof(a[1].c_str())));
+        return ConsoleResult{};
+    });
+    Console::Register("durability", "durability N  (set the durability of the vehicle being driven)",
+                      [](const std::vector<std::string>& a) {
+                          if (a.size() != 2) return ConsoleResult::Fail("usage: durability N");
+                          PlayerData::SetDurability(static_cast<float>(std::atof(a[1].c_str())));
+                          return ConsoleResult{};
+                      });
     Console::Register("car", "car TYPE  (make the vehicle table's record of TYPE current and owned)",
                       [](const std::vector<std::string>& a) {
                           PlayerData* pd = PlayerData::instance.get();
