@@ -16,7 +16,8 @@ using namespace th;
 namespace {
 // Saves and settings go to a folder of their own, never the player's.
 struct PrivateFolders {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("th-bench-menu-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("th-bench-menu-" + std::to_string(::getpid()));
     PrivateFolders() {
         Application::SetPersistentDataPath((dir / "data").string());
         Application::SetConfigPath((dir / "config").string());

@@ -17,9 +17,12 @@ const Value& bindings() {
     if (!doc) {
         std::string text, error;
         doc = Value::object();
-        if (!Assets::ReadText("input.json", text)) Debug::LogWarning("InputLabels: no assets/input.json");
-        else if (Value v = Value::Parse(text, &error); v.isObject()) doc = std::move(v);
-        else Debug::LogWarning(Str("InputLabels: assets/input.json: ", error));
+        if (!Assets::ReadText("input.json", text))
+            Debug::LogWarning("InputLabels: no assets/input.json");
+        else if (Value v = Value::Parse(text, &error); v.isObject())
+            doc = std::move(v);
+        else
+            Debug::LogWarning(Str("InputLabels: assets/input.json: ", error));
     }
     return *doc;
 }
@@ -45,22 +48,36 @@ std::vector<std::string> strings(const Value* list) {
 
 std::string keyLabel(const std::string& key) {
     static const std::map<std::string, std::string> names = {
-        {"Return", "Enter"},  {"Escape", "Esc"},       {"LeftArrow", "Left"}, {"RightArrow", "Right"},
-        {"UpArrow", "Up"},    {"DownArrow", "Down"},   {"KeypadEnter", "Num Enter"},
-        {"Keypad1", "Num 1"}, {"Keypad2", "Num 2"},    {"Keypad3", "Num 3"},  {"Keypad4", "Num 4"},
-        {"Keypad6", "Num 6"}, {"Keypad7", "Num 7"},    {"Keypad8", "Num 8"},  {"Keypad9", "Num 9"}};
+        {"Return", "Enter"},  {"Escape", "Esc"},     {"LeftArrow", "Left"},        {"RightArrow", "Right"},
+        {"UpArrow", "Up"},    {"DownArrow", "Down"}, {"KeypadEnter", "Num Enter"}, {"Keypad1", "Num 1"},
+        {"Keypad2", "Num 2"}, {"Keypad3", "Num 3"},  {"Keypad4", "Num 4"},         {"Keypad6", "Num 6"},
+        {"Keypad7", "Num 7"}, {"Keypad8", "Num 8"},  {"Keypad9", "Num 9"}};
     auto it = names.find(key);
     return it != names.end() ? it->second : key;
 }
 
 std::string padLabel(std::string control) {
     if (!control.empty() && control[0] == '-') control.erase(0, 1);
-    static const std::map<std::string, std::string> names = {
-        {"a", "A"}, {"b", "B"}, {"x", "X"}, {"y", "Y"}, {"start", "Start"}, {"back", "Back"},
-        {"leftshoulder", "LB"}, {"rightshoulder", "RB"}, {"leftstick", "L3"}, {"rightstick", "R3"},
-        {"lefttrigger", "LT"}, {"righttrigger", "RT"}, {"leftx", "Left stick"}, {"lefty", "Left stick"},
-        {"rightx", "Right stick"}, {"righty", "Right stick"}, {"dpup", "D-pad Up"}, {"dpdown", "D-pad Down"},
-        {"dpleft", "D-pad Left"}, {"dpright", "D-pad Right"}};
+    static const std::map<std::string, std::string> names = {{"a", "A"},
+                                                             {"b", "B"},
+                                                             {"x", "X"},
+                                                             {"y", "Y"},
+                                                             {"start", "Start"},
+                                                             {"back", "Back"},
+                                                             {"leftshoulder", "LB"},
+                                                             {"rightshoulder", "RB"},
+                                                             {"leftstick", "L3"},
+                                                             {"rightstick", "R3"},
+                                                             {"lefttrigger", "LT"},
+                                                             {"righttrigger", "RT"},
+                                                             {"leftx", "Left stick"},
+                                                             {"lefty", "Left stick"},
+                                                             {"rightx", "Right stick"},
+                                                             {"righty", "Right stick"},
+                                                             {"dpup", "D-pad Up"},
+                                                             {"dpdown", "D-pad Down"},
+                                                             {"dpleft", "D-pad Left"},
+                                                             {"dpright", "D-pad Right"}};
     auto it = names.find(control);
     return it != names.end() ? it->second : control;
 }

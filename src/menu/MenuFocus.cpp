@@ -34,10 +34,14 @@ void MenuFocus::Move(int step) {
 void MenuFocus::Update() {
     int cols = std::max(1, columns);
     int step = 0;
-    if (Input::GetButtonDown(left)) step = -1;
-    else if (Input::GetButtonDown(right)) step = 1;
-    else if (Input::GetButtonDown(up)) step = -cols;
-    else if (Input::GetButtonDown(down)) step = cols;
+    if (Input::GetButtonDown(left))
+        step = -1;
+    else if (Input::GetButtonDown(right))
+        step = 1;
+    else if (Input::GetButtonDown(up))
+        step = -cols;
+    else if (Input::GetButtonDown(down))
+        step = cols;
     if (step != 0 && !shown_) {
         // The first press only shows where the focus is.
         shown_ = true;

@@ -16,8 +16,8 @@ class MenuFocus : public MonoBehaviour {
     TH_COMPONENT(MenuFocus, MonoBehaviour)
     std::vector<Ref<Button>> items;  // row by row
     int columns = 1;
-    Ref<RectTransform> highlight;    // laid over the focused button
-    float highlightMargin = 14;      // canvas units around the button
+    Ref<RectTransform> highlight;  // laid over the focused button
+    float highlightMargin = 14;    // canvas units around the button
     bool startAtLastInteractable = false;
     std::string left = "MenuLeft", right = "MenuRight", up = "MenuUp", down = "MenuDown", submit = "Submit";
     // Run time.

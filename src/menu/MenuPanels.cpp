@@ -52,8 +52,10 @@ void MenuPanels::LateUpdate() {
         GameObject* p = screens[i].panel.get();
         if (p && p->activeSelf() && !wasActive_[i]) opened = &screens[i];
     }
-    if (opened) Show(opened->name);
-    else Remember();
+    if (opened)
+        Show(opened->name);
+    else
+        Remember();
     EaseCamera(1 - std::exp(-cameraEase * Time::unscaledDeltaTime()));
 }
 

@@ -26,8 +26,10 @@ void MenuSounds::OnDisable() { PlayerData::GoldChanged.Remove(goldToken_); }
 void MenuSounds::MoneyChanged() {
     int now = PlayerData::Gold();
     bool upgrading = upgradeScreen && upgradeScreen->activeInHierarchy();
-    if (now < gold_ && upgrading) Play(upgrade);
-    else if (now != gold_) Play(coin);
+    if (now < gold_ && upgrading)
+        Play(upgrade);
+    else if (now != gold_)
+        Play(coin);
     gold_ = now;
 }
 

@@ -81,7 +81,8 @@ void SettingsScreen::ShowValues() {
     showChoice(qualityButtons, g_quality, selectedColor, idleColor);
     showChoice(steeringButtons, PlayerData::steeringType - 1, selectedColor, idleColor);
     if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
-    if (RectTransform* k = fullScreenKnob.get()) k->anchoredPosition.x = std::fabs(k->anchoredPosition.x) * (Screen::fullScreen() ? 1 : -1);
+    if (RectTransform* k = fullScreenKnob.get())
+        k->anchoredPosition.x = std::fabs(k->anchoredPosition.x) * (Screen::fullScreen() ? 1 : -1);
 }
 
 void SettingsScreen::Update() {

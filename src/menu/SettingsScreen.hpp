@@ -10,15 +10,15 @@ namespace th {
 
 // The settings: sound volume, graphics quality (three presets of shadow and
 // tree detail) and fullscreen, kept in the stored settings and applied when
-// the menu starts; and the steering choice, kept in the player state. Sits on an object that is always on, so the stored
-// values apply before the settings panel is ever opened; its keys work
-// while `panel` is shown.
+// the menu starts; and the steering choice, kept in the player state. Sits
+// on an object that is always on, so the stored values apply before the
+// settings panel is ever opened; its keys work while `panel` is shown.
 class SettingsScreen : public MonoBehaviour {
     TH_COMPONENT(SettingsScreen, MonoBehaviour)
     enum Quality { Low = 0, Medium = 1, High = 2 };
-    static constexpr const char* kVolumeKey = "SoundVolume";        // percent
-    static constexpr const char* kQualityKey = "GraphicsQuality";   // 0, 1, 2
-    static constexpr const char* kFullScreenKey = "FullScreen";     // 0, 1
+    static constexpr const char* kVolumeKey = "SoundVolume";       // percent
+    static constexpr const char* kQualityKey = "GraphicsQuality";  // 0, 1, 2
+    static constexpr const char* kFullScreenKey = "FullScreen";    // 0, 1
 
     Ref<GameObject> panel;
     Ref<Slider> volumeSlider;  // 0..1
@@ -27,7 +27,7 @@ class SettingsScreen : public MonoBehaviour {
     Color selectedColor{0.95f, 0.6f, 0.2f, 1};
     Color idleColor{0.16f, 0.22f, 0.26f, 1};
     Ref<Toggle> fullScreenToggle;
-    Ref<RectTransform> fullScreenKnob;  // slides to the side the switch is on
+    Ref<RectTransform> fullScreenKnob;         // slides to the side the switch is on
     std::vector<Ref<Button>> steeringButtons;  // wheel, tilt, buttons
     std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp",
                 nextSteering = "MenuSteering";

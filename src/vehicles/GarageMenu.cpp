@@ -2,6 +2,7 @@
 
 #include "core/MenuController.hpp"
 #include "core/PlayerData.hpp"
+#include "vehicles/MenuHelpers.hpp"
 
 namespace th {
 
@@ -9,14 +10,6 @@ namespace {
 std::vector<PlayerCarRef>* table() {
     PlayerData* pd = PlayerData::instance.get();
     return pd ? &pd->playerCars : nullptr;
-}
-
-void save() {
-    if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();
-}
-
-void setText(const Ref<Text>& t, const std::string& s) {
-    if (Text* text = t.get()) text->text = s;
 }
 
 float at(const std::vector<float>& list, int i) { return i >= 0 && i < static_cast<int>(list.size()) ? list[i] : 0; }
@@ -80,18 +73,18 @@ void GarageMenu::ShowSelectCar() {
         if (GameObject* g = car.get()) g->SetActive(false);
     if (numberCar >= 0 && numberCar < static_cast<int>(CarList.size()))
         if (GameObject* g = CarList[numberCar].get()) g->SetActive(true);
-    setText(MoneyText, std::to_string(PlayerData::Gold()));
+    screens::ShowMoney(MoneyText);
 
     PlayerCar* car = playerCurrentCar.get();
     if (!car) return;
-    setText(CostText, car->bought ? kOwnedLabel : std::to_string(car->price));
+    screens::SetText(CostText, car->bought ? kOwnedLabel : std::to_string(car->price));
     if (Image* coin = CoinSpriteImage.get()) coin->gameObject()->SetActive(!car->bought);
 
     // The figures are worked out in single precision, as they are shown.
     float s = at(SpeedList, numberCar), k = at(KList, numberCar);
-    setText(EngineText, "SPEED: " + FormatFloat(s + 2 * k * static_cast<float>(car->engineUpgrade)));
-    setText(BreaksText, "BREAKS: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
-    setText(TiresText, "TIRES " + FormatFloat(k * static_cast<float>(car->steerUpgrade + 1)));
+    screens::SetText(EngineText, "SPEED: " + FormatFloat(s + 2 * k * static_cast<float>(car->engineUpgrade)));
+    screens::SetText(BreaksText, "BREAKS: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
+    screens::SetText(TiresText, "TIRES " + FormatFloat(k * static_cast<float>(car->steerUpgrade + 1)));
 }
 
 void GarageMenu::ClickButtonBuy() {
@@ -104,7 +97,7 @@ void GarageMenu::ClickButtonBuy() {
         PlayerData::MaxFuel = car->MAXTANKVOLUME;
         PlayerData::SetDurability(car->durability);
         PlayerData::MaxDurability = car->MAXDURABILITY;
-        save();
+        screens::Save();
         m->LoadLevel(m->currentLevel, m->levelName);
     } else if (PlayerData::Gold() >= car->price) {
         car->bought = true;
@@ -114,18 +107,14 @@ void GarageMenu::ClickButtonBuy() {
         PlayerData::MaxFuel = 100;
         PlayerData::SetDurability(100);
         PlayerData::MaxDurability = 100;
-        save();
+        screens::Save();
         ShowSelectCar();
     }
 }
 
 void GarageMenu::ClickButtonCheat() { PlayerData::SetGold(PlayerData::Gold() + 10000); }
 
-void GarageMenu::GiveReward() {
-    PlayerData::SetGold(PlayerData::Gold() + RewardedOffer::kGold);
-    save();
-    setText(MoneyText, std::to_string(PlayerData::Gold()));
-}
+void GarageMenu::GiveReward() { RewardedOffer::Pay(MoneyText); }
 
 TH_REGISTER(GarageMenu)
 

@@ -25,9 +25,9 @@ class GarageMenu : public MonoBehaviour {
     Ref<Text> CostText;
     Ref<Text> EngineText, BreaksText, TiresText;
     Ref<Button> LeftButton, RightButton;
-    Ref<GameObject> cheatButton;     // shown in debug builds only
-    Ref<Image> CoinSpriteImage;      // next to a price; hidden when owned
-    Ref<GameObject> garageView;      // switched on when the garage opens; may be empty
+    Ref<GameObject> cheatButton;           // shown in debug builds only
+    Ref<Image> CoinSpriteImage;            // next to a price; hidden when owned
+    Ref<GameObject> garageView;            // switched on when the garage opens; may be empty
     std::vector<Ref<GameObject>> CarList;  // one showroom object per record, in table order
     std::vector<float> SpeedList;          // per record: the base speed figure
     std::vector<float> KList;              // per record: the upgrade factor

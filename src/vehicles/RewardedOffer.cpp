@@ -2,6 +2,7 @@
 
 #include "platform/ui/Selectable.hpp"
 #include "services/BrindleAdsManager.hpp"
+#include "vehicles/MenuHelpers.hpp"
 
 namespace th {
 
@@ -17,6 +18,12 @@ void RewardedOffer::Stop() {
 
 void RewardedOffer::Sync(const Ref<Button>& earn) {
     if (Button* b = earn.get()) b->interactable = BrindleAdsManager::IsAvailableRewarded();
+}
+
+void RewardedOffer::Pay(const Ref<Text>& moneyText) {
+    PlayerData::SetGold(PlayerData::Gold() + kGold);
+    screens::Save();
+    screens::ShowMoney(moneyText);
 }
 
 void RewardedOffer::Show() {

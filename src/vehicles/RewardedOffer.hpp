@@ -7,6 +7,7 @@
 namespace th {
 
 class Button;
+class Text;
 
 // The "watch an advert for money" offer that the garage and the upgrade
 // screen share: each screen pays for every completed rewarded advert while
@@ -27,6 +28,8 @@ public:
     static void Sync(const Ref<Button>& earn);
     // Asks the ads manager for a rewarded advert.
     static void Show();
+    // The reward: the money, saved, and shown in `moneyText`.
+    static void Pay(const Ref<Text>& moneyText);
 
 private:
     EventToken token_ = 0;

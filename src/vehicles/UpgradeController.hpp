@@ -27,9 +27,9 @@ class UpgradeController : public MonoBehaviour {
     Ref<GameObject> missionButton, startButton;                  // missions only
     Ref<GameObject> garageButton;                                // free ride only
     Ref<GameObject> garageCamera, mainCamera;
-    Ref<Button> engineButton, breaksButton, towButton;           // towButton buys steering
-    Ref<GameObject> towCamera, loggingCamera, harvesterCamera, kirovetsCamera, uazCamera, krazCamera,
-        fuelTruckCamera, loggingTractorCamera, mazCamera;
+    Ref<Button> engineButton, breaksButton, towButton;  // towButton buys steering
+    Ref<GameObject> towCamera, loggingCamera, harvesterCamera, kirovetsCamera, uazCamera, krazCamera, fuelTruckCamera,
+        loggingTractorCamera, mazCamera;
     // Run time.
     PlayerCarRef plCar;
 

@@ -140,9 +140,9 @@ TEST(MenuFocus, DirectionsMoveWithinTheGridAndSubmitPressesTheFocusedButton) {
     struct Step {
         KeyCode key;
         int focused;
-    } steps[] = {{KeyCode::LeftArrow, 3},   {KeyCode::LeftArrow, 3},  // the row's first already
-                 {KeyCode::UpArrow, 0},    {KeyCode::UpArrow, 0}, {KeyCode::RightArrow, 1},
-                 {KeyCode::RightArrow, 2}, {KeyCode::RightArrow, 2}, {KeyCode::DownArrow, 5}, {KeyCode::DownArrow, 5}};
+    } steps[] = {{KeyCode::LeftArrow, 3},  {KeyCode::LeftArrow, 3},  // the row's first already
+                 {KeyCode::UpArrow, 0},    {KeyCode::UpArrow, 0},   {KeyCode::RightArrow, 1}, {KeyCode::RightArrow, 2},
+                 {KeyCode::RightArrow, 2}, {KeyCode::DownArrow, 5}, {KeyCode::DownArrow, 5}};
     for (const Step& s : steps) {
         Tap(w, s.key);
         EXPECT_EQ(focus->focused, s.focused) << KeyName(s.key);

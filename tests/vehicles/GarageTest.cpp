@@ -57,9 +57,9 @@ TEST_F(Garage, OpensOnTheCurrentRecordWithFiguresOfItsLevels) {
         const char *cost, *speed, *brakes, *tires;
         bool coin, right;
     } cases[] = {
-        {3, 1, 1, 1, "7000", "SPEED: 56", "BREAKS: 6", "TIRES 6", true, false},       // Kirovets: 50, 3
+        {3, 1, 1, 1, "7000", "SPEED: 56", "BREAKS: 6", "TIRES 6", true, false},  // Kirovets: 50, 3
         {3, 3, 2, 11, "7000", "SPEED: 68", "BREAKS: 9", "TIRES 36", true, false},
-        {2, 2, 2, 1, "5000", "SPEED: 55", "BREAKS: 7.5", "TIRES 5", true, true},      // MAZ: 45, 2.5
+        {2, 2, 2, 1, "5000", "SPEED: 55", "BREAKS: 7.5", "TIRES 5", true, true},  // MAZ: 45, 2.5
         {0, 11, 11, 11, "GO     ", "SPEED: 84", "BREAKS: 24", "TIRES 24", false, true},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(Garage, BrowsingSelectsAndBuyingTakesThePriceOnlyWhenThereIsEnough) {
     kit.Press(kit.buy);  // 1500 of 2000
     EXPECT_EQ(kit.Gold(), 1500);
     EXPECT_FALSE(kit.pd->playerCars[1]->bought);
-    EXPECT_TRUE(Current(1));  // shown, so chosen, even though not owned
+    EXPECT_TRUE(Current(1));                           // shown, so chosen, even though not owned
     EXPECT_FALSE(PlayerPrefs::HasKey("GoldCurrent"));  // nothing saved
     EXPECT_FALSE(w->sceneLoadPending());
 

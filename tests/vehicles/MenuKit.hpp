@@ -138,9 +138,11 @@ private:
         upgrade->garageButton = Ui("ToGarage", g);
         upgrade->garageCamera = w.Create("GarageCamera");
         upgrade->mainCamera = w.Create("MainCamera");
-        Ref<GameObject>* fields[] = {&upgrade->harvesterCamera, &upgrade->loggingCamera, &upgrade->towCamera,
-                                     &upgrade->kirovetsCamera, &upgrade->uazCamera, &upgrade->krazCamera,
-                                     &upgrade->fuelTruckCamera, &upgrade->loggingTractorCamera, &upgrade->mazCamera};
+        Ref<GameObject>* fields[] = {&upgrade->harvesterCamera, &upgrade->loggingCamera,
+                                     &upgrade->towCamera,       &upgrade->kirovetsCamera,
+                                     &upgrade->uazCamera,       &upgrade->krazCamera,
+                                     &upgrade->fuelTruckCamera, &upgrade->loggingTractorCamera,
+                                     &upgrade->mazCamera};
         for (int t = 0; t < 9; ++t) {
             auto type = static_cast<CarType>(t);
             GameObject* view = w.Create(std::string(EnumNames<CarType>::names[t]) + "View");

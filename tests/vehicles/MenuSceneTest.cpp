@@ -2,9 +2,9 @@
 // wiring, and the way back from a level's upgrade control.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <set>
-#include <sys/wait.h>
 
 #include "core/MenuController.hpp"
 #include "core/PlayerData.hpp"
@@ -72,9 +72,9 @@ protected:
 TEST_F(MenuScene, ANewPlayerBuysTheLoggingTractorAndDrivesItInFreeRide) {
     std::string script = std::string(TH_SOURCE_DIR) + "/tests/vehicles/scripts/garage_free_ride.txt";
     std::string out;
-    int status = runBinary("--headless --frames 1500 --script " + script + " --data-dir " + w.dataDir() +
-                               " --config-dir " + w.configDir(),
-                           out);
+    int status = runBinary(
+        "--headless --frames 1500 --script " + script + " --data-dir " + w.dataDir() + " --config-dir " + w.configDir(),
+        out);
     ASSERT_EQ(status, 0) << out;
 
     PlayerPrefs::Reload();

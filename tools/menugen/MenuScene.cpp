@@ -57,12 +57,14 @@ Node KeyCap(const std::string& binding, float w = 250, float y = -34, float ax =
     Node cap("Keys");
     cap.At(ax, ay, x, y, w, 46)
         .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", "#00000070"}, {"raycastTarget", false}}));
-    cap.Child(Node("Text").Fill(14, 0, 14, 0).Add(Comp("Text", {{"fontSize", 26},
-                                                                    {"color", "#dfe8ec"},
-                                                                    {"raycastTarget", false},
-                                                                    {"bestFit", true},
-                                                                    {"minSize", 14},
-                                                                    {"wrap", false}}))
+    cap.Child(Node("Text")
+                  .Fill(14, 0, 14, 0)
+                  .Add(Comp("Text", {{"fontSize", 26},
+                                     {"color", "#dfe8ec"},
+                                     {"raycastTarget", false},
+                                     {"bestFit", true},
+                                     {"minSize", 14},
+                                     {"wrap", false}}))
                   .Add(Comp("KeyHint", {{"binding", binding}})));
     return cap;
 }
@@ -184,54 +186,73 @@ const ShowroomVehicle kVehicles[] = {
 
 std::vector<Node> World() {
     std::vector<Node> out;
-    out.push_back(Node("Lighting").Add(Comp("SceneRenderSettings", {{"ambientLight", List({0.42, 0.46, 0.52, 1})},
-                                                                     {"fog", true},
-                                                                     {"fogColor", List({0.7, 0.77, 0.83, 1})},
-                                                                     {"fogDensity", 0.0075},
-                                                                     {"fogMode", "Exponential"},
-                                                                     {"skybox", "materials/Sky.json"},
-                                                                     {"sun", "/Sun"}})));
+    out.push_back(Node("Lighting")
+                      .Add(Comp("SceneRenderSettings", {{"ambientLight", List({0.42, 0.46, 0.52, 1})},
+                                                        {"fog", true},
+                                                        {"fogColor", List({0.7, 0.77, 0.83, 1})},
+                                                        {"fogDensity", 0.0075},
+                                                        {"fogMode", "Exponential"},
+                                                        {"skybox", "materials/Sky.json"},
+                                                        {"sun", "/Sun"}})));
     out.push_back(Node("Sun").Rotation(38, 52, 0).Add(Comp("Light", {{"type", "Directional"},
-                                                                      {"color", List({1.0, 0.93, 0.82, 1})},
-                                                                      {"intensity", 1.0},
-                                                                      {"shadows", "Soft"},
-                                                                      {"shadowStrength", 0.8}})));
+                                                                     {"color", List({1.0, 0.93, 0.82, 1})},
+                                                                     {"intensity", 1.0},
+                                                                     {"shadows", "Soft"},
+                                                                     {"shadowStrength", 0.8}})));
     // The camera starts at the title view; the screens ease it to theirs.
     Node cam = Pose("Main Camera", kStandX - 6.8f, 3.1f, kStandZ - 13.0f, kStandX - 3.4f, 1.7f, kStandZ);
     cam.Tag("MainCamera")
         .Id("mainCamera")
-        .Add(Comp("Camera", {{"fieldOfView", 50}, {"nearClipPlane", 0.3}, {"farClipPlane", 500}, {"depthTextureMode", "Depth"}}))
-        .Add(Comp("ColorGrading", {{"saturation", 1.1}, {"contrast", 1.06}, {"vignette", 0.42}, {"tint", List({1.03, 1.0, 0.96, 1})}}))
+        .Add(Comp("Camera",
+                  {{"fieldOfView", 50}, {"nearClipPlane", 0.3}, {"farClipPlane", 500}, {"depthTextureMode", "Depth"}}))
+        .Add(Comp("ColorGrading",
+                  {{"saturation", 1.1}, {"contrast", 1.06}, {"vignette", 0.42}, {"tint", List({1.03, 1.0, 0.96, 1})}}))
         .Add(Comp("AudioListener"));
     out.push_back(cam);
 
     Node views("Views");
     // Title: the stand on the right of the screen, the title on the left.
-    views.Child(Pose("TitleView", kStandX - 6.8f, 3.1f, kStandZ - 13.0f, kStandX - 3.4f, 1.7f, kStandZ).Id("titleView"));
+    views.Child(
+        Pose("TitleView", kStandX - 6.8f, 3.1f, kStandZ - 13.0f, kStandX - 3.4f, 1.7f, kStandZ).Id("titleView"));
     // Garage: the vehicle in the middle, a little from the side.
     views.Child(Pose("GarageView", kStandX - 5.6f, 3.4f, kStandZ - 11.6f, kStandX, 1.3f, kStandZ).Id("garageView"));
     // Upgrades: the vehicle on the left, the rows on the right.
-    views.Child(Pose("UpgradeView", kStandX - 0.5f, 3.4f, kStandZ - 14.5f, kStandX + 5.2f, 1.6f, kStandZ).Id("upgradeView"));
+    views.Child(
+        Pose("UpgradeView", kStandX - 0.5f, 3.4f, kStandZ - 14.5f, kStandX + 5.2f, 1.6f, kStandZ).Id("upgradeView"));
     // Choices: high over the clearing, the stand small below.
-    views.Child(Pose("WideView", kStandX - 9.0f, 6.5f, kStandZ - 17.0f, kStandX + 1.0f, 1.0f, kStandZ + 6.0f).Id("wideView"));
+    views.Child(
+        Pose("WideView", kStandX - 9.0f, 6.5f, kStandZ - 17.0f, kStandX + 1.0f, 1.0f, kStandZ + 6.0f).Id("wideView"));
     out.push_back(views);
 
-    out.push_back(Node("Terrain").Layer("Terrain").Position(-200, -6, -200).Add(
-        Comp("Terrain", {{"terrainData", "terrain/demo.json"}, {"treeDistance", 400}})));
+    out.push_back(Node("Terrain")
+                      .Layer("Terrain")
+                      .Position(-200, -6, -200)
+                      .Add(Comp("Terrain", {{"terrainData", "terrain/demo.json"}, {"treeDistance", 400}})));
 
     // The stand: a steel ring with a wooden top that turns with the vehicle on it.
     Node stand("Stand");
     stand.Position(kStandX, 0, kStandZ);
-    stand.Child(Mesh("Base", "primitive:cylinder", "materials/menu/stand_steel.json").Position(0, 0.08f, 0).Scale(9.2f, 0.08f, 9.2f));
-    stand.Child(Mesh("Rim", "primitive:cylinder", "materials/menu/stand_stripe.json").Position(0, 0.2f, 0).Scale(8.7f, 0.05f, 8.7f));
+    stand.Child(Mesh("Base", "primitive:cylinder", "materials/menu/stand_steel.json")
+                    .Position(0, 0.08f, 0)
+                    .Scale(9.2f, 0.08f, 9.2f));
+    stand.Child(Mesh("Rim", "primitive:cylinder", "materials/menu/stand_stripe.json")
+                    .Position(0, 0.2f, 0)
+                    .Scale(8.7f, 0.05f, 8.7f));
     Node turntable("Turntable");
-    turntable.Id("turntable").Position(0, 0.25f, 0).Rotation(0, 140, 0).Add(Comp("Turntable", {{"degreesPerSecond", 9}}));
-    turntable.Child(Mesh("Deck", "primitive:cylinder", "materials/menu/stand_deck.json").Position(0, 0.0f, 0).Scale(8.4f, 0.04f, 8.4f));
+    turntable.Id("turntable")
+        .Position(0, 0.25f, 0)
+        .Rotation(0, 140, 0)
+        .Add(Comp("Turntable", {{"degreesPerSecond", 9}}));
+    turntable.Child(Mesh("Deck", "primitive:cylinder", "materials/menu/stand_deck.json")
+                        .Position(0, 0.0f, 0)
+                        .Scale(8.4f, 0.04f, 8.4f));
     for (size_t i = 0; i < std::size(kVehicles); ++i) {
         const ShowroomVehicle& v = kVehicles[i];
         Node car(std::string("Showroom") + v.name);
-        car.Id(std::string("car") + std::to_string(i)).Active(i == 0).Position(0, 0.04f, 0).Add(
-            Comp("ShowroomModel", {{"prefab", v.prefab}, {"title", v.title}}));
+        car.Id(std::string("car") + std::to_string(i))
+            .Active(i == 0)
+            .Position(0, 0.04f, 0)
+            .Add(Comp("ShowroomModel", {{"prefab", v.prefab}, {"title", v.title}}));
         turntable.Child(car);
     }
     stand.Child(turntable);
@@ -241,9 +262,13 @@ std::vector<Node> World() {
     Node lamps("GarageLights");
     lamps.Id("garageLights").Active(false);
     for (int side : {-1, 1})
-        lamps.Child(Pose(side < 0 ? "LampL" : "LampR", kStandX + side * 7.0f, 7.5f, kStandZ - 6.0f, kStandX, 0.5f, kStandZ)
-                        .Add(Comp("Light", {{"type", "Spot"}, {"color", List({1.0, 0.95, 0.85, 1})}, {"intensity", 2.2},
-                                            {"range", 24}, {"spotAngle", 48}})));
+        lamps.Child(
+            Pose(side < 0 ? "LampL" : "LampR", kStandX + side * 7.0f, 7.5f, kStandZ - 6.0f, kStandX, 0.5f, kStandZ)
+                .Add(Comp("Light", {{"type", "Spot"},
+                                    {"color", List({1.0, 0.95, 0.85, 1})},
+                                    {"intensity", 2.2},
+                                    {"range", 24},
+                                    {"spotAngle", 48}})));
     out.push_back(lamps);
 
     // The clearing: rocks, stumps, a log pile and a few trees close by.
@@ -253,22 +278,32 @@ std::vector<Node> World() {
         const char* mesh;
         float x, y, z, yaw, scale;
     } props[] = {
-        {"Boulder", "rock:boulder", -7.8f, -0.15f, 0.8f, 30, 1.2f},   {"Boulder2", "rock:boulder", 15.5f, -0.3f, 19, 70, 1.6f},
-        {"Boulder3", "rock:boulder", 12.5f, -0.1f, -4.5f, 10, 0.9f},  {"Stump", "tree:stump", -3.6f, 0, 0.6f, 10, 1.1f},
-        {"Stump2", "tree:stump", 11.5f, 0, 2.5f, 80, 1.0f},           {"Stump3", "tree:stump", -12.5f, 0, 6.5f, 0, 1.2f},
-        {"Spruce", "tree:spruce", -17, 0, 7, 40, 0.9f},               {"Spruce2", "tree:spruce", 20, 0, 14, 0, 1.1f},
-        {"Birch", "tree:birch", 17, 0, 9, 0, 1.0f},                   {"Pine", "tree:pine", -14, 0, 18, 20, 1.1f},
-        {"Bush", "tree:bush", 9, 0, -5, 0, 1.0f},                     {"Bush2", "tree:bush", -6, 0, -3, 50, 0.8f},
+        {"Boulder", "rock:boulder", -7.8f, -0.15f, 0.8f, 30, 1.2f},
+        {"Boulder2", "rock:boulder", 15.5f, -0.3f, 19, 70, 1.6f},
+        {"Boulder3", "rock:boulder", 12.5f, -0.1f, -4.5f, 10, 0.9f},
+        {"Stump", "tree:stump", -3.6f, 0, 0.6f, 10, 1.1f},
+        {"Stump2", "tree:stump", 11.5f, 0, 2.5f, 80, 1.0f},
+        {"Stump3", "tree:stump", -12.5f, 0, 6.5f, 0, 1.2f},
+        {"Spruce", "tree:spruce", -17, 0, 7, 40, 0.9f},
+        {"Spruce2", "tree:spruce", 20, 0, 14, 0, 1.1f},
+        {"Birch", "tree:birch", 17, 0, 9, 0, 1.0f},
+        {"Pine", "tree:pine", -14, 0, 18, 20, 1.1f},
+        {"Bush", "tree:bush", 9, 0, -5, 0, 1.0f},
+        {"Bush2", "tree:bush", -6, 0, -3, 50, 0.8f},
     };
     Node scenery("Scenery");
     for (const Prop& p : props)
-        scenery.Child(Mesh(p.name, p.mesh, lit).Position(p.x, p.y, p.z).Rotation(0, p.yaw, 0).Scale(p.scale, p.scale, p.scale));
+        scenery.Child(
+            Mesh(p.name, p.mesh, lit).Position(p.x, p.y, p.z).Rotation(0, p.yaw, 0).Scale(p.scale, p.scale, p.scale));
     Node pile("LogPile");
     pile.Position(-9.5f, 0, 13.5f).Rotation(0, 35, 0);
-    const float logs[][2] = {{-0.9f, 0.3f}, {-0.3f, 0.3f}, {0.3f, 0.3f}, {0.9f, 0.3f}, {-0.6f, 0.82f}, {0.0f, 0.82f}, {0.6f, 0.82f}, {-0.3f, 1.34f}, {0.3f, 1.34f}};
+    const float logs[][2] = {{-0.9f, 0.3f}, {-0.3f, 0.3f}, {0.3f, 0.3f},   {0.9f, 0.3f}, {-0.6f, 0.82f},
+                             {0.0f, 0.82f}, {0.6f, 0.82f}, {-0.3f, 1.34f}, {0.3f, 1.34f}};
     for (size_t i = 0; i < std::size(logs); ++i)
         pile.Child(Mesh("Log" + std::to_string(i), "primitive:cylinder", "materials/menu/log.json")
-                       .Position(logs[i][0], logs[i][1], 0).Rotation(90, 0, 0).Scale(0.56f, 2.4f, 0.56f));
+                       .Position(logs[i][0], logs[i][1], 0)
+                       .Rotation(90, 0, 0)
+                       .Scale(0.56f, 2.4f, 0.56f));
     scenery.Child(pile);
     out.push_back(scenery);
     return out;
@@ -283,7 +318,9 @@ Node TopBar() {
     money.At(1, 1, -36, -32, 340, 96, 1, 1)
         .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", kPanel}, {"raycastTarget", false}}));
     money.Child(Picture("Coin", "builtin:coin", kGold).At(0, 0.5f, 52, 0, 70, 70));
-    money.Child(Label("Amount", "0", 50, "#ffffff", true, "MiddleRight").Id("moneyText").Fill(96, 0, 30, 0)
+    money.Child(Label("Amount", "0", 50, "#ffffff", true, "MiddleRight")
+                    .Id("moneyText")
+                    .Fill(96, 0, 30, 0)
                     .Add(Comp("MoneyLabel")));
     bar.Child(money);
     return bar;
@@ -291,8 +328,16 @@ Node TopBar() {
 
 // The rewarded-advert offer under the money: +500 for watching an advert.
 Node EarnButton(const std::string& owner, const std::string& method) {
-    Pill p{.name = "Earn", .label = "+500", .color = kGreen, .w = 340, .h = 96, .icon = "play", .binding = "MenuEarn",
-           .onClick = {Call(owner, method)}, .labelSize = 40, .keyCap = false};
+    Pill p{.name = "Earn",
+           .label = "+500",
+           .color = kGreen,
+           .w = 340,
+           .h = 96,
+           .icon = "play",
+           .binding = "MenuEarn",
+           .onClick = {Call(owner, method)},
+           .labelSize = 40,
+           .keyCap = false};
     Node n = PillButton(p, 1, 1, -206, -214);
     n.Child(KeyCap("MenuEarn", 150, 0, 0, 0.5f, -96));
     n.Child(Picture("Coin", "builtin:coin", kGold).At(1, 0.5f, -52, 0, 52, 52));
@@ -311,19 +356,40 @@ Node Title() {
                    .At(0, 1, 4, -350, 900, 50, 0, 1));
     s.Child(logo);
 
-    Node play = PillButton({.name = "Play", .label = "PLAY", .w = 520, .h = 140, .icon = "play", .binding = "Submit",
-                            .onClick = {Call("#menuPanels", "MenuPanels.Show", "Mode")}, .labelSize = 58,
+    Node play = PillButton({.name = "Play",
+                            .label = "PLAY",
+                            .w = 520,
+                            .h = 140,
+                            .icon = "play",
+                            .binding = "Submit",
+                            .onClick = {Call("#menuPanels", "MenuPanels.Show", "Mode")},
+                            .labelSize = 58,
                             .capBeside = true},
                            0, 0, 380, 400);
-    play.Id("play").Add(Comp("ChooseNextMenu", {{"chooseSteering", "#steeringScreen"}, {"chooseLevel", "#modeScreen"}}));
+    play.Id("play").Add(
+        Comp("ChooseNextMenu", {{"chooseSteering", "#steeringScreen"}, {"chooseLevel", "#modeScreen"}}));
     s.Child(play);
-    s.Child(PillButton({.name = "Settings", .label = "SETTINGS", .color = kSlate, .w = 420, .h = 104, .icon = "gear",
-                        .binding = "MenuSettings", .onClick = {Call("#menuPanels", "MenuPanels.Show", "Settings")},
-                        .labelSize = 40, .capBeside = true},
+    s.Child(PillButton({.name = "Settings",
+                        .label = "SETTINGS",
+                        .color = kSlate,
+                        .w = 420,
+                        .h = 104,
+                        .icon = "gear",
+                        .binding = "MenuSettings",
+                        .onClick = {Call("#menuPanels", "MenuPanels.Show", "Settings")},
+                        .labelSize = 40,
+                        .capBeside = true},
                        0, 0, 330, 250));
-    s.Child(PillButton({.name = "Quit", .label = "QUIT", .color = kSlate, .w = 420, .h = 104, .icon = "close",
-                        .binding = "Cancel", .onClick = {Call("#menuPanels", "MenuPanels.Show", "Quit")},
-                        .labelSize = 40, .capBeside = true},
+    s.Child(PillButton({.name = "Quit",
+                        .label = "QUIT",
+                        .color = kSlate,
+                        .w = 420,
+                        .h = 104,
+                        .icon = "close",
+                        .binding = "Cancel",
+                        .onClick = {Call("#menuPanels", "MenuPanels.Show", "Quit")},
+                        .labelSize = 40,
+                        .capBeside = true},
                        0, 0, 330, 130));
     s.Child(Label("Version", "v0.1.0", 24, kMuted, false, "MiddleRight").At(1, 0, -30, 26, 300, 36, 1, 0));
     return s;
@@ -335,7 +401,9 @@ Node ChoiceCard(const std::string& name, const std::string& title, const std::st
     Node card(name);
     card.At(0.5f, 0.5f, x, -30, w, h)
         .Add(Comp("Image", {{"color", kPanel}, {"cornerRadius", 36}, {"outlineWidth", 5}, {"outlineColor", accent}}))
-        .Add(Comp("Button", {{"keyBinding", binding}, {"onClick", ListOf(onClick)}, {"pressedScale", 0.96},
+        .Add(Comp("Button", {{"keyBinding", binding},
+                             {"onClick", ListOf(onClick)},
+                             {"pressedScale", 0.96},
                              {"highlightedColor", List({1.15, 1.15, 1.15, 1})}}));
     card.Child(Card("Glow", accent, 36).At(0.5f, 1, 0, 0, w, 12, 0.5f, 1));
     card.Child(picture);
@@ -361,9 +429,12 @@ Node Steering() {
     Node tilt("Picture");
     tilt.At(0.5f, 1, 0, -60, 300, 260, 0.5f, 1);
     Node phone("Phone");
-    phone.At(0.5f, 0.5f, 0, 0, 130, 240).Rotation(0, 0, -18)
+    phone.At(0.5f, 0.5f, 0, 0, 130, 240)
+        .Rotation(0, 0, -18)
         .Add(Comp("Image", {{"color", "#eef3f5"}, {"cornerRadius", 22}, {"raycastTarget", false}}));
-    phone.Child(Node("Screen").Fill(12, 26, 12, 26).Add(Comp("Image", {{"color", "#23323b"}, {"cornerRadius", 8}, {"raycastTarget", false}})));
+    phone.Child(Node("Screen")
+                    .Fill(12, 26, 12, 26)
+                    .Add(Comp("Image", {{"color", "#23323b"}, {"cornerRadius", 8}, {"raycastTarget", false}})));
     tilt.Child(phone);
     tilt.Child(Picture("Left", "builtin:chevron_left", kOrange).At(0, 0.5f, 30, -40, 70, 70));
     tilt.Child(Picture("Right", "builtin:chevron_right", kOrange).At(1, 0.5f, -30, 40, 70, 70));
@@ -372,13 +443,17 @@ Node Steering() {
     buttons.At(0.5f, 1, 0, -60, 320, 260, 0.5f, 1);
     for (int side : {-1, 1}) {
         Node b(side < 0 ? "LeftButton" : "RightButton");
-        b.At(0.5f, 0.5f, side * 80.0f, 0, 140, 140).Add(Comp("Image", {{"sprite", "builtin:circle"}, {"color", "#eef3f5"}, {"raycastTarget", false}}));
-        b.Child(Picture("Arrow", side < 0 ? "builtin:arrow_left" : "builtin:arrow_right", "#23323b").Fill(30, 30, 30, 30));
+        b.At(0.5f, 0.5f, side * 80.0f, 0, 140, 140)
+            .Add(Comp("Image", {{"sprite", "builtin:circle"}, {"color", "#eef3f5"}, {"raycastTarget", false}}));
+        b.Child(
+            Picture("Arrow", side < 0 ? "builtin:arrow_left" : "builtin:arrow_right", "#23323b").Fill(30, 30, 30, 30));
         buttons.Child(b);
     }
-    s.Child(ChoiceCard("Wheel", "WHEEL", "Turn the wheel on the screen", kOrange, "MenuLeft", choose(1), -520, 460, 560, wheel));
+    s.Child(ChoiceCard("Wheel", "WHEEL", "Turn the wheel on the screen", kOrange, "MenuLeft", choose(1), -520, 460, 560,
+                       wheel));
     s.Child(ChoiceCard("Tilt", "TILT", "Tilt the phone to steer", kBlue, "MenuUp", choose(2), 0, 460, 560, tilt));
-    s.Child(ChoiceCard("Buttons", "BUTTONS", "Press left and right", kGreen, "MenuRight", choose(3), 520, 460, 560, buttons));
+    s.Child(ChoiceCard("Buttons", "BUTTONS", "Press left and right", kGreen, "MenuRight", choose(3), 520, 460, 560,
+                       buttons));
     s.Child(BackButton("Title"));
     return s;
 }
@@ -392,14 +467,16 @@ Node Mode() {
     Node wheel("Picture");
     wheel.At(0.5f, 1, 0, -70, 250, 250, 0.5f, 1);
     wheel.Child(Picture("Wheel", "builtin:wheel", "#eef3f5").Fill());
-    s.Child(ChoiceCard("Missions", "MISSIONS", "30 jobs, each harder than the last", kOrange, "MenuLeft",
-                       {Call("#menu", "MenuController.SetGameRegimeMissions"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
-                        Call("#menuPanels", "MenuPanels.Show", "Levels")},
-                       -360, 640, 580, star));
-    s.Child(ChoiceCard("FreeRide", "FREE RIDE", "Pick a truck, take jobs, earn money", kGreen, "MenuRight",
-                       {Call("#menu", "MenuController.SetGameRegimeFree"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
-                        Call("#menuPanels", "MenuPanels.Show", "Garage")},
-                       360, 640, 580, wheel));
+    s.Child(ChoiceCard(
+        "Missions", "MISSIONS", "30 jobs, each harder than the last", kOrange, "MenuLeft",
+        {Call("#menu", "MenuController.SetGameRegimeMissions"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
+         Call("#menuPanels", "MenuPanels.Show", "Levels")},
+        -360, 640, 580, star));
+    s.Child(ChoiceCard(
+        "FreeRide", "FREE RIDE", "Pick a truck, take jobs, earn money", kGreen, "MenuRight",
+        {Call("#menu", "MenuController.SetGameRegimeFree"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
+         Call("#menuPanels", "MenuPanels.Show", "Garage")},
+        360, 640, 580, wheel));
     s.Child(BackButton("Title"));
     return s;
 }
@@ -423,18 +500,30 @@ Node Levels(std::vector<std::string>& buttons) {
                                  {"onClick", List({Call("#menu", "MenuController.LoadLevel", i + 1),
                                                    Call("#menu", "MenuController.StartGame")})}}));
         // Child 0 the number, child 1 the lock: the level choice shows one or the other.
-        tile.Child(Node("Number").Fill().Add(Comp("Text", {{"text", std::to_string(i + 1)}, {"fontSize", 64}, {"bold", true},
-                                                           {"enabled", false}, {"raycastTarget", false},
-                                                           {"shadow", true}, {"shadowColor", List({0, 0, 0, 0.4})}})));
+        tile.Child(Node("Number").Fill().Add(Comp("Text", {{"text", std::to_string(i + 1)},
+                                                           {"fontSize", 64},
+                                                           {"bold", true},
+                                                           {"enabled", false},
+                                                           {"raycastTarget", false},
+                                                           {"shadow", true},
+                                                           {"shadowColor", List({0, 0, 0, 0.4})}})));
         tile.Child(Picture("Lock", "builtin:lock", "#dfe6ea").Fill(42, 40, 42, 44));
         grid.Child(tile);
     }
     s.Child(grid);
-    s.Child(Node("Focus").Id("levelFocus").Fill().Active(false).Add(
-        Comp("Image", {{"color", "#ffffff1a"}, {"cornerRadius", 44}, {"outlineWidth", 7}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
+    s.Child(Node("Focus")
+                .Id("levelFocus")
+                .Fill()
+                .Active(false)
+                .Add(Comp("Image", {{"color", "#ffffff1a"},
+                                    {"cornerRadius", 44},
+                                    {"outlineWidth", 7},
+                                    {"outlineColor", "#ffffff"},
+                                    {"raycastTarget", false}})));
     Value items = Value::array();
     for (const std::string& b : buttons) items.push_back(b);
-    s.Add(Comp("MenuFocus", {{"items", items}, {"columns", 10}, {"highlight", "#levelFocus"}, {"startAtLastInteractable", true}}));
+    s.Add(Comp("MenuFocus",
+               {{"items", items}, {"columns", 10}, {"highlight", "#levelFocus"}, {"startAtLastInteractable", true}}));
     s.Child(Hint("Arrows or D-pad: choose      Enter or A: start      Esc or B: back"));
     s.Child(BackButton("Mode"));
     return s;
@@ -475,14 +564,18 @@ Node Garage() {
     Node heading("Heading");
     heading.At(0.5f, 1, 0, -50, 1000, 170, 0.5f, 1);
     heading.Child(Label("Garage", "GARAGE", 34, kMuted, true).At(0.5f, 1, 0, 0, 800, 44, 0.5f, 1));
-    heading.Child(Label("Name", "", 76, "#ffffff", true).Id("garageName").At(0.5f, 1, 0, -44, 1000, 96, 0.5f, 1)
+    heading.Child(Label("Name", "", 76, "#ffffff", true)
+                      .Id("garageName")
+                      .At(0.5f, 1, 0, -44, 1000, 96, 0.5f, 1)
                       .Add(Comp("ShowroomCaption", {{"text", "#garageName"}, {"models", models}})));
     s.Child(heading);
 
-    s.Child(RoundButton("Left", "chevron_left", 150, "MenuLeft", {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 0)},
-                        0.5f, 0.5f, -640, 40).Id("garageLeft"));
-    s.Child(RoundButton("Right", "chevron_right", 150, "MenuRight", {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 1)},
-                        0.5f, 0.5f, 640, 40).Id("garageRight"));
+    s.Child(RoundButton("Left", "chevron_left", 150, "MenuLeft",
+                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 0)}, 0.5f, 0.5f, -640, 40)
+                .Id("garageLeft"));
+    s.Child(RoundButton("Right", "chevron_right", 150, "MenuRight",
+                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 1)}, 0.5f, 0.5f, 640, 40)
+                .Id("garageRight"));
 
     Node figures = Card("Figures");
     figures.At(0, 0, 40, 60, 520, 300, 0, 0);
@@ -491,20 +584,36 @@ Node Garage() {
     figures.Child(Figure("Tires", "garageTires", "wheel", -200));
     s.Child(figures);
 
-    Node buy = PillButton({.name = "Buy", .label = "", .w = 560, .h = 150, .binding = "Submit",
-                           .onClick = {Call("#garageScreen", "GarageMenu.ClickButtonBuy")}, .labelSize = 64},
+    Node buy = PillButton({.name = "Buy",
+                           .label = "",
+                           .w = 560,
+                           .h = 150,
+                           .binding = "Submit",
+                           .onClick = {Call("#garageScreen", "GarageMenu.ClickButtonBuy")},
+                           .labelSize = 64},
                           0.5f, 0, 0, 150);
     buy.Set("Label", "Text.bestFit", false).Set("Label", "RectTransform.sizeDelta", Vec(-60, 0));
     buy.Child(Picture("Coin", "builtin:coin", kGold).Id("garageCoin").At(1, 0.5f, -150, 0, 84, 84));
     s.Child(buy);
 
-    s.Child(PillButton({.name = "Upgrade", .label = "UPGRADE", .color = kBlue, .w = 400, .h = 110, .icon = "wrench",
-                        .binding = "MenuUpgrade", .onClick = {Call("#menuPanels", "MenuPanels.Show", "Upgrade")},
+    s.Child(PillButton({.name = "Upgrade",
+                        .label = "UPGRADE",
+                        .color = kBlue,
+                        .w = 400,
+                        .h = 110,
+                        .icon = "wrench",
+                        .binding = "MenuUpgrade",
+                        .onClick = {Call("#menuPanels", "MenuPanels.Show", "Upgrade")},
                         .labelSize = 40},
                        1, 0, -260, 150));
     s.Child(EarnButton("#garageScreen", "GarageMenu.EarnButton"));
-    s.Child(PillButton({.name = "Cheat", .label = "+10000", .color = "#8a5cc8", .w = 260, .h = 80,
-                        .onClick = {Call("#garageScreen", "GarageMenu.ClickButtonCheat")}, .labelSize = 34},
+    s.Child(PillButton({.name = "Cheat",
+                        .label = "+10000",
+                        .color = "#8a5cc8",
+                        .w = 260,
+                        .h = 80,
+                        .onClick = {Call("#garageScreen", "GarageMenu.ClickButtonCheat")},
+                        .labelSize = 34},
                        1, 1, -176, -330)
                 .Id("garageCheat")
                 .Active(false));
@@ -519,23 +628,40 @@ Node UpgradeRow(const std::string& name, const std::string& title, const std::st
     Node row = Card(name, kPanelLight, 24);
     row.At(0.5f, 1, 0, y, 900, 168, 0.5f, 1);
     Node badge("Badge");
-    badge.At(0, 0.5f, 84, 0, 116, 116).Add(Comp("Image", {{"sprite", "builtin:circle"}, {"color", "#0b1217"}, {"raycastTarget", false}}));
+    badge.At(0, 0.5f, 84, 0, 116, 116)
+        .Add(Comp("Image", {{"sprite", "builtin:circle"}, {"color", "#0b1217"}, {"raycastTarget", false}}));
     badge.Child(Picture("Icon", "builtin:" + icon, kOrange).Fill(22, 22, 22, 22));
     row.Child(badge);
     row.Child(Label("Name", title, 44, "#ffffff", true, "MiddleLeft").At(0, 1, 166, -18, 300, 56, 0, 1));
     row.Child(Label("Line", line, 26, kMuted, false, "MiddleLeft").At(0, 1, 166, -70, 330, 36, 0, 1));
-    row.Child(Label("Level", "100", 44, kGold, true, "MiddleRight").Id(key + "Level").At(0, 1, 470, -18, 120, 56, 0, 1));
+    row.Child(
+        Label("Level", "100", 44, kGold, true, "MiddleRight").Id(key + "Level").At(0, 1, 470, -18, 120, 56, 0, 1));
     row.Child(Label("Percent", "%", 30, kGold, true, "MiddleLeft").At(0, 1, 594, -26, 40, 44, 0, 1));
     Node bar("Bar");
-    bar.At(0, 0, 166, 26, 440, 26, 0, 0).Add(Comp("Image", {{"color", "#0b1217"}, {"cornerRadius", 13}, {"raycastTarget", false}}));
-    bar.Child(Node("Fill").Id(key + "Bar").Fill(4, 4, 4, 4).Add(Comp("Image", {{"color", kOrange}, {"cornerRadius", 9},
-                                                                              {"type", "Filled"}, {"fillMethod", "Horizontal"},
-                                                                              {"fillAmount", 0}, {"raycastTarget", false}})));
+    bar.At(0, 0, 166, 26, 440, 26, 0, 0)
+        .Add(Comp("Image", {{"color", "#0b1217"}, {"cornerRadius", 13}, {"raycastTarget", false}}));
+    bar.Child(Node("Fill")
+                  .Id(key + "Bar")
+                  .Fill(4, 4, 4, 4)
+                  .Add(Comp("Image", {{"color", kOrange},
+                                      {"cornerRadius", 9},
+                                      {"type", "Filled"},
+                                      {"fillMethod", "Horizontal"},
+                                      {"fillAmount", 0},
+                                      {"raycastTarget", false}})));
     for (int i = 1; i < 10; ++i)
-        bar.Child(Node("Step").At(0, 0.5f, 440.0f * i / 10, 0, 4, 26).Add(Comp("Image", {{"color", "#0b1217"}, {"raycastTarget", false}})));
+        bar.Child(Node("Step")
+                      .At(0, 0.5f, 440.0f * i / 10, 0, 4, 26)
+                      .Add(Comp("Image", {{"color", "#0b1217"}, {"raycastTarget", false}})));
     row.Child(bar);
-    Node buy = PillButton({.name = "Buy", .label = "1000", .color = kOrange, .w = 250, .h = 104,
-                           .onClick = {Call("#upgradeScreen", method)}, .labelSize = 42, .keyCap = false},
+    Node buy = PillButton({.name = "Buy",
+                           .label = "1000",
+                           .color = kOrange,
+                           .w = 250,
+                           .h = 104,
+                           .onClick = {Call("#upgradeScreen", method)},
+                           .labelSize = 42,
+                           .keyCap = false},
                           1, 0.5f, -150, 0);
     buy.Id(key + "Buy")
         .Set("Label", "RectTransform.anchoredPosition", Vec(28, 0))
@@ -567,30 +693,58 @@ Node Upgrade() {
                                      {"engineButton", "#engineBuy"},
                                      {"breaksButton", "#brakesBuy"},
                                      {"towButton", "#tiresBuy"}}));
-    s.Add(Comp("MenuFocus", {{"items", List({"#engineBuy", "#brakesBuy", "#tiresBuy"})}, {"columns", 1},
-                             {"highlight", "#upgradeFocus"}, {"highlightMargin", 10}}));
+    s.Add(Comp("MenuFocus", {{"items", List({"#engineBuy", "#brakesBuy", "#tiresBuy"})},
+                             {"columns", 1},
+                             {"highlight", "#upgradeFocus"},
+                             {"highlightMargin", 10}}));
     Node panel = Card("Rows", "#0b121799", 34);
     panel.At(1, 0.5f, -50, -66, 980, 660, 1, 0.5f);
     panel.Child(Label("Title", "UPGRADES", 60, "#ffffff", true, "MiddleLeft").At(0, 1, 40, -18, 500, 76, 0, 1));
-    panel.Child(Label("Name", "", 34, kMuted, true, "MiddleRight").Id("upgradeName").At(1, 1, -40, -36, 460, 44, 1, 1)
-                    .Add(Comp("ShowroomCaption", {{"text", "#upgradeName"}, {"models", List({"#car0", "#car1", "#car2", "#car3"})}})));
-    panel.Child(UpgradeRow("Engine", "ENGINE", "More pull, more speed", "pedal_gas", "engine", "UpgradeController.UpgradeEngine", -106));
-    panel.Child(UpgradeRow("Brakes", "BRAKES", "Stops sooner with a load", "pedal_brake", "brakes", "UpgradeController.UpgradeBreaks", -290));
-    panel.Child(UpgradeRow("Tires", "TIRES", "Grip, steering, cranes", "wheel", "tires", "UpgradeController.UpgradeSteering", -474));
+    panel.Child(Label("Name", "", 34, kMuted, true, "MiddleRight")
+                    .Id("upgradeName")
+                    .At(1, 1, -40, -36, 460, 44, 1, 1)
+                    .Add(Comp("ShowroomCaption",
+                              {{"text", "#upgradeName"}, {"models", List({"#car0", "#car1", "#car2", "#car3"})}})));
+    panel.Child(UpgradeRow("Engine", "ENGINE", "More pull, more speed", "pedal_gas", "engine",
+                           "UpgradeController.UpgradeEngine", -106));
+    panel.Child(UpgradeRow("Brakes", "BRAKES", "Stops sooner with a load", "pedal_brake", "brakes",
+                           "UpgradeController.UpgradeBreaks", -290));
+    panel.Child(UpgradeRow("Tires", "TIRES", "Grip, steering, cranes", "wheel", "tires",
+                           "UpgradeController.UpgradeSteering", -474));
     s.Child(panel);
-    s.Child(Node("Focus").Id("upgradeFocus").Fill().Active(false).Add(
-        Comp("Image", {{"color", "#ffffff1a"}, {"cornerRadius", 62}, {"outlineWidth", 6}, {"outlineColor", "#ffffff"}, {"raycastTarget", false}})));
+    s.Child(Node("Focus")
+                .Id("upgradeFocus")
+                .Fill()
+                .Active(false)
+                .Add(Comp("Image", {{"color", "#ffffff1a"},
+                                    {"cornerRadius", 62},
+                                    {"outlineWidth", 6},
+                                    {"outlineColor", "#ffffff"},
+                                    {"raycastTarget", false}})));
     s.Child(Hint("Up or Down: choose      Enter or A: buy      R or Y: watch an ad      Esc or B: back"));
     s.Child(EarnButton("#upgradeScreen", "UpgradeController.EarnButton"));
     s.Child(BackButton("Garage").Id("upgradeBack"));
     // In missions: back to the missions, or straight into the mission.
-    s.Child(PillButton({.name = "Missions", .label = "MISSIONS", .color = kSlate, .w = 360, .h = 104, .icon = "menu",
-                        .binding = "Cancel", .onClick = {Call("#menuPanels", "MenuPanels.Show", "Levels")}, .labelSize = 38},
+    s.Child(PillButton({.name = "Missions",
+                        .label = "MISSIONS",
+                        .color = kSlate,
+                        .w = 360,
+                        .h = 104,
+                        .icon = "menu",
+                        .binding = "Cancel",
+                        .onClick = {Call("#menuPanels", "MenuPanels.Show", "Levels")},
+                        .labelSize = 38},
                        0, 0, 240, 150)
                 .Id("upgradeMissions")
                 .Active(false));
-    s.Child(PillButton({.name = "Start", .label = "START", .w = 360, .h = 104, .icon = "play", .binding = "MenuStart",
-                        .onClick = {Call("#menu", "MenuController.StartGame")}, .labelSize = 42},
+    s.Child(PillButton({.name = "Start",
+                        .label = "START",
+                        .w = 360,
+                        .h = 104,
+                        .icon = "play",
+                        .binding = "MenuStart",
+                        .onClick = {Call("#menu", "MenuController.StartGame")},
+                        .labelSize = 42},
                        0, 0, 640, 150)
                 .Id("upgradeStart")
                 .Active(false));
@@ -598,7 +752,8 @@ Node Upgrade() {
 }
 
 // A row of the settings card: a name on the left, its control on the right.
-Node SettingRow(const std::string& name, const std::string& title, const std::string& icon, const std::string& keys, float y) {
+Node SettingRow(const std::string& name, const std::string& title, const std::string& icon, const std::string& keys,
+                float y) {
     Node row(name);
     row.At(0.5f, 1, 0, y, 760, 110, 0.5f, 1);
     row.Child(Picture("Icon", "builtin:" + icon, kOrange).At(0, 0.5f, 36, 8, 56, 56));
@@ -612,9 +767,15 @@ Node Segment(const std::string& name, const std::string& label, float x, float w
     b.At(0, 0.5f, x, 8, w - 10, 74, 0, 0.5f)
         .Add(Comp("Image", {{"color", "#1b2830"}, {"cornerRadius", 37}}))
         .Add(Comp("Button", {{"onClick", ListOf(onClick)}, {"pressedScale", 0.94}}));
-    b.Child(Node("Label").Fill(12, 0, 12, 0).Add(Comp("Text", {{"text", label}, {"fontSize", 28}, {"bold", true},
-                                                                   {"bestFit", true}, {"minSize", 18}, {"wrap", false},
-                                                                   {"raycastTarget", false}})));
+    b.Child(Node("Label")
+                .Fill(12, 0, 12, 0)
+                .Add(Comp("Text", {{"text", label},
+                                   {"fontSize", 28},
+                                   {"bold", true},
+                                   {"bestFit", true},
+                                   {"minSize", 18},
+                                   {"wrap", false},
+                                   {"raycastTarget", false}})));
     return b;
 }
 
@@ -633,13 +794,16 @@ Node Settings() {
         .Set("Icon", "Image.sprite", "builtin:horn")
         .Set("Icon", "Image.color", "#ffffff00");
     sound.Child(bar);
-    sound.Child(Label("Value", "100%", 32, "#ffffff", true, "MiddleLeft").Id("volumeText").At(0, 0.5f, 722, 8, 90, 44, 0, 0.5f));
+    sound.Child(Label("Value", "100%", 32, "#ffffff", true, "MiddleLeft")
+                    .Id("volumeText")
+                    .At(0, 0.5f, 722, 8, 90, 44, 0, 0.5f));
     card.Child(sound);
     // Graphics.
     Node gfx = SettingRow("Graphics", "GRAPHICS", "star", "Up / Down", -170);
     const char* qualities[] = {"LOW", "MEDIUM", "HIGH"};
     for (int i = 0; i < 3; ++i)
-        gfx.Child(Segment(qualities[i], qualities[i], 300 + i * 152.0f, 152, {Call("#settings", "SettingsScreen.SetQuality", i)})
+        gfx.Child(Segment(qualities[i], qualities[i], 300 + i * 152.0f, 152,
+                          {Call("#settings", "SettingsScreen.SetQuality", i)})
                       .Id(std::string("quality") + qualities[i]));
     card.Child(gfx);
     // Fullscreen.
@@ -648,9 +812,13 @@ Node Settings() {
     toggle.Id("fullScreenToggle")
         .At(0, 0.5f, 350, 8, 150, 74, 0, 0.5f)
         .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", "#1b2830"}}))
-        .Add(Comp("Toggle", {{"graphic", "#fullScreenOn"}, {"keyBinding", "MenuFullscreen"},
+        .Add(Comp("Toggle", {{"graphic", "#fullScreenOn"},
+                             {"keyBinding", "MenuFullscreen"},
                              {"onValueChanged", List({Call("#settings", "SettingsScreen.SetFullScreen")})}}));
-    toggle.Child(Node("On").Id("fullScreenOn").Fill().Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", kGreen}, {"raycastTarget", false}})));
+    toggle.Child(Node("On")
+                     .Id("fullScreenOn")
+                     .Fill()
+                     .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", kGreen}, {"raycastTarget", false}})));
     toggle.Child(Picture("Knob", "builtin:circle", "#ffffff").Id("fullScreenKnob").At(0.5f, 0.5f, -38, 0, 60, 60));
     full.Child(toggle);
     card.Child(full);
@@ -659,10 +827,12 @@ Node Settings() {
     const char* steerings[] = {"WHEEL", "TILT", "BUTTONS"};
     for (int i = 0; i < 3; ++i)
         steer.Child(Segment(steerings[i], steerings[i], 300 + i * 152.0f, 152,
-                            {Call("#steeringScreen", "ChooseSteering.SetSteeringType", i + 1), Call("#settings", "SettingsScreen.ShowValues")})
+                            {Call("#steeringScreen", "ChooseSteering.SetSteeringType", i + 1),
+                             Call("#settings", "SettingsScreen.ShowValues")})
                         .Id(std::string("steer") + steerings[i]));
     card.Child(steer);
-    card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 26, kMuted).At(0.5f, 0, 0, 50, 760, 40));
+    card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 26, kMuted)
+                   .At(0.5f, 0, 0, 50, 760, 40));
     s.Child(card);
 
     // The controls, as assets/input.json has them.
@@ -674,8 +844,12 @@ Node Settings() {
     controls.Child(Label("HeadPad", "GAMEPAD", 26, kOrange, true, "MiddleLeft").At(0, 1, 680, -86, 260, 36, 0, 1));
     auto column = [](const std::string& name, const std::string& id, float x, float w, const char* color) {
         Node c(name);
-        c.Add(Comp("Text", {{"fontSize", 27}, {"color", color}, {"alignment", "UpperLeft"}, {"wrap", false},
-                            {"lineSpacing", 1.12}, {"raycastTarget", false}}));
+        c.Add(Comp("Text", {{"fontSize", 27},
+                            {"color", color},
+                            {"alignment", "UpperLeft"},
+                            {"wrap", false},
+                            {"lineSpacing", 1.12},
+                            {"raycastTarget", false}}));
         c.Id(id).At(0, 1, x, -130, w, 500, 0, 1);
         return c;
     };
@@ -685,10 +859,18 @@ Node Settings() {
     struct Row {
         const char* label;
         std::vector<std::string> inputs;
-    } rows[] = {{"Steer left / right", {"Horizontal"}}, {"Reverse / drive", {"Vertical"}}, {"Brake", {"Brake"}},
-                {"Horn", {"Horn"}},  {"Lights", {"Lights"}}, {"Camera", {"Camera"}}, {"Low gear", {"LowGear"}},
-                {"Diff lock", {"DiffLock"}}, {"Rescue", {"Rescue"}}, {"Attach / couple", {"Attach"}},
-                {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}}, {"Crane levers", {"Lever1", "Lever2", "Lever3"}},
+    } rows[] = {{"Steer left / right", {"Horizontal"}},
+                {"Reverse / drive", {"Vertical"}},
+                {"Brake", {"Brake"}},
+                {"Horn", {"Horn"}},
+                {"Lights", {"Lights"}},
+                {"Camera", {"Camera"}},
+                {"Low gear", {"LowGear"}},
+                {"Diff lock", {"DiffLock"}},
+                {"Rescue", {"Rescue"}},
+                {"Attach / couple", {"Attach"}},
+                {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
+                {"Crane levers", {"Lever1", "Lever2", "Lever3"}},
                 {"Pause", {"Pause"}}};
     Value list = Value::array();
     for (const Row& r : rows) {
@@ -697,7 +879,8 @@ Node Settings() {
         row["inputs"] = ListOf(r.inputs);
         list.push_back(row);
     }
-    controls.Add(Comp("BindingsTable", {{"rows", list}, {"actions", "#bindActions"}, {"keys", "#bindKeys"}, {"gamepad", "#bindPad"}}));
+    controls.Add(Comp("BindingsTable",
+                      {{"rows", list}, {"actions", "#bindActions"}, {"keys", "#bindKeys"}, {"gamepad", "#bindPad"}}));
     s.Child(controls);
     s.Child(BackButton("Title"));
     return s;
@@ -710,10 +893,19 @@ Node QuitDialog() {
     card.At(0.5f, 0.5f, 0, 0, 820, 450);
     card.Child(Label("Title", "LEAVE THE TAIGA?", 60, "#ffffff", true).At(0.5f, 1, 0, -50, 760, 80, 0.5f, 1));
     card.Child(Label("Line", "Your money and progress are saved.", 32, kMuted).At(0.5f, 1, 0, -140, 760, 48, 0.5f, 1));
-    card.Child(PillButton({.name = "Yes", .label = "QUIT", .w = 300, .h = 110, .binding = "Submit",
+    card.Child(PillButton({.name = "Yes",
+                           .label = "QUIT",
+                           .w = 300,
+                           .h = 110,
+                           .binding = "Submit",
                            .onClick = {Call("#menuPanels", "MenuPanels.Quit")}},
                           0.5f, 0, -180, 150));
-    card.Child(PillButton({.name = "No", .label = "STAY", .color = kSlate, .w = 300, .h = 110, .binding = "Cancel",
+    card.Child(PillButton({.name = "No",
+                           .label = "STAY",
+                           .color = kSlate,
+                           .w = 300,
+                           .h = 110,
+                           .binding = "Cancel",
                            .onClick = {Call("#menuPanels", "MenuPanels.Show", "Title")}},
                           0.5f, 0, 180, 150));
     s.Child(card);
@@ -726,8 +918,10 @@ Value MenuScene() {
     std::vector<std::string> levelButtons;
     Node ui("UI");
     ui.Layer("UI").Add(Comp("Canvas"));
-    ui.Child(Node("TopShade").Fill(0, 780, 0, 0).Add(
-        Comp("Image", {{"sprite", "builtin:gradient"}, {"color", "#000000a0"}, {"raycastTarget", false}})));
+    ui.Child(
+        Node("TopShade")
+            .Fill(0, 780, 0, 0)
+            .Add(Comp("Image", {{"sprite", "builtin:gradient"}, {"color", "#000000a0"}, {"raycastTarget", false}})));
     ui.Child(Title());
     ui.Child(Steering());
     ui.Child(Mode());
@@ -741,10 +935,10 @@ Value MenuScene() {
     Value screens = Value::array();
     struct ScreenView {
         const char *name, *id, *view;
-    } views[] = {{"Title", "#titleScreen", "#titleView"},       {"Steering", "#steeringScreen", "#wideView"},
-                 {"Mode", "#modeScreen", "#wideView"},          {"Levels", "#levelsScreen", "#wideView"},
-                 {"Garage", "#garageScreen", "#garageView"},    {"Upgrade", "#upgradeScreen", "#upgradeView"},
-                 {"Settings", "#settingsScreen", "#wideView"},  {"Quit", "#quitScreen", "#titleView"}};
+    } views[] = {{"Title", "#titleScreen", "#titleView"},      {"Steering", "#steeringScreen", "#wideView"},
+                 {"Mode", "#modeScreen", "#wideView"},         {"Levels", "#levelsScreen", "#wideView"},
+                 {"Garage", "#garageScreen", "#garageView"},   {"Upgrade", "#upgradeScreen", "#upgradeView"},
+                 {"Settings", "#settingsScreen", "#wideView"}, {"Quit", "#quitScreen", "#titleView"}};
     for (const ScreenView& v : views) {
         Value s = Value::object();
         s["name"] = v.name;
@@ -759,24 +953,36 @@ Value MenuScene() {
     objects.push_back(Node::Prefab("ui/ads_manager", "AdsManager"));
     Value lvl = Value::array();
     for (const std::string& b : levelButtons) lvl.push_back(b);
-    objects.push_back(Node("Menu").Id("menu").Add(Comp("MenuController", {{"lvl_opened", "textures/ui/level_open.png"},
-                                                                          {"lvl_completed", "textures/ui/level_done.png"},
-                                                                          {"lvl_blocked", "textures/ui/level_locked.png"},
-                                                                          {"lvl_buttons", lvl},
-                                                                          {"levelsContainer", "#levelGrid"},
-                                                                          {"levelName", "game"},
-                                                                          {"loadingScreen", "#loading"}})));
-    objects.push_back(Node("MenuFlow").Id("menuPanels").Add(Comp("MenuPanels", {{"screens", screens}, {"cameraRig", "#mainCamera"}})));
-    objects.push_back(Node("Settings").Id("settings").Add(Comp("SettingsScreen", {
-        {"panel", "#settingsScreen"}, {"volumeSlider", "#volumeSlider"}, {"volumeText", "#volumeText"},
-        {"qualityButtons", List({"#qualityLOW", "#qualityMEDIUM", "#qualityHIGH"})},
-        {"steeringButtons", List({"#steerWHEEL", "#steerTILT", "#steerBUTTONS"})},
-        {"fullScreenToggle", "#fullScreenToggle"}, {"fullScreenKnob", "#fullScreenKnob"}})));
-    objects.push_back(Node("MenuAudio").Add(Comp("AudioSource", {{"clip", "sounds/ambient_forest.wav"}, {"loop", true}, {"volume", 0.35}}))
-                          .Add(Comp("MenuSounds", {{"source", "#menuAudio"}, {"click", "sounds/button_click.wav"},
-                                                   {"coin", "sounds/coin.wav"}, {"upgrade", "sounds/upgrade.wav"},
-                                                   {"upgradeScreen", "#upgradeScreen"}}))
-                          .Id("menuAudio"));
+    objects.push_back(
+        Node("Menu").Id("menu").Add(Comp("MenuController", {{"lvl_opened", "textures/ui/level_open.png"},
+                                                            {"lvl_completed", "textures/ui/level_done.png"},
+                                                            {"lvl_blocked", "textures/ui/level_locked.png"},
+                                                            {"lvl_buttons", lvl},
+                                                            {"levelsContainer", "#levelGrid"},
+                                                            {"levelName", "game"},
+                                                            {"loadingScreen", "#loading"}})));
+    objects.push_back(Node("MenuFlow")
+                          .Id("menuPanels")
+                          .Add(Comp("MenuPanels", {{"screens", screens}, {"cameraRig", "#mainCamera"}})));
+    objects.push_back(
+        Node("Settings")
+            .Id("settings")
+            .Add(Comp("SettingsScreen", {{"panel", "#settingsScreen"},
+                                         {"volumeSlider", "#volumeSlider"},
+                                         {"volumeText", "#volumeText"},
+                                         {"qualityButtons", List({"#qualityLOW", "#qualityMEDIUM", "#qualityHIGH"})},
+                                         {"steeringButtons", List({"#steerWHEEL", "#steerTILT", "#steerBUTTONS"})},
+                                         {"fullScreenToggle", "#fullScreenToggle"},
+                                         {"fullScreenKnob", "#fullScreenKnob"}})));
+    objects.push_back(
+        Node("MenuAudio")
+            .Add(Comp("AudioSource", {{"clip", "sounds/ambient_forest.wav"}, {"loop", true}, {"volume", 0.35}}))
+            .Add(Comp("MenuSounds", {{"source", "#menuAudio"},
+                                     {"click", "sounds/button_click.wav"},
+                                     {"coin", "sounds/coin.wav"},
+                                     {"upgrade", "sounds/upgrade.wav"},
+                                     {"upgradeScreen", "#upgradeScreen"}}))
+            .Id("menuAudio"));
     for (Node& n : World()) objects.push_back(n);
     objects.push_back(ui);
     objects.push_back(Node::Prefab("ui/loading_screen", "LoadingScreen").Id("loading"));

@@ -25,6 +25,7 @@ TEST(MenuGenerator, RerunReproducesTheCommittedFilesByteForByte) {
                              "textures/ui/level_locked.png"}) {
         std::string made = read(out / file), committed = read(fs::path(th::Assets::Root()) / file);
         EXPECT_FALSE(made.empty()) << file;
-        EXPECT_TRUE(made == committed) << file << " differs from the committed one: run `ninja menu` and commit its output";
+        EXPECT_TRUE(made == committed) << file
+                                       << " differs from the committed one: run `ninja menu` and commit its output";
     }
 }
