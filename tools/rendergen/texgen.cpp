@@ -1,5 +1,6 @@
 // Generates the tiling surface textures in assets/textures/ (grass, dirt, mud,
-// road, bark, paint, wood, particle) from fixed seeds. Run by hand:
+// road, bark, paint, wood, particle) and the screen's mud splash from fixed
+// seeds. Run by hand:
 //   build/tools/rendergen/texgen assets/textures
 #include <stb_image_write.h>
 
@@ -148,12 +149,73 @@ bool particle(const std::string& dir) {
     return true;
 }
 
+// Mud thrown on the screen: ragged splats with drips running down and a
+// spray of droplets, thick at the edges and clear in the middle so the road
+// stays in view. 16:9, RGBA.
+bool mudSplash(const std::string& dir) {
+    const int w = 512, h = 288;
+    const float aspect = 16.0f / 9.0f;
+    struct Splat {
+        float x, y, r;
+        bool drips;
+    };
+    std::vector<Splat> splats;
+    for (int i = 0; splats.size() < 60 && i < 2000; ++i) {
+        float x = rnd(i, 0, 91), y = rnd(i, 1, 91);
+        bool big = splats.size() < 16;
+        float cx = (x - 0.5f) * aspect, cy = y - 0.5f;
+        if (big && cx * cx + cy * cy < 0.45f * 0.45f) continue;  // the middle stays clear
+        if (!big && cx * cx + cy * cy < 0.3f * 0.3f) continue;
+        float r = big ? 0.05f + rnd(i, 2, 91) * 0.07f : 0.004f + rnd(i, 2, 91) * 0.012f;
+        splats.push_back({x, y, r, big && rnd(i, 3, 91) > 0.65f});
+    }
+    std::vector<uint8_t> px(w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float u = (x + 0.5f) / w, v = (y + 0.5f) / h;  // v down the picture
+            float cover = 0;
+            for (const Splat& s : splats) {
+                float dx = (u - s.x) * aspect, dy = v - s.y;
+                float d = std::sqrt(dx * dx + dy * dy);
+                float a = std::atan2(dy, dx);
+                // Lobes round the rim, from noise along the angle.
+                float lobes = noise((a + 3.1416f) / 6.2832f * 12, s.x * 40, 12, 92);
+                float rim = s.r * (0.7f + 0.55f * lobes);
+                float c = std::clamp((rim - d) / (s.r * 0.06f), 0.0f, 1.0f);
+                if (s.drips) {
+                    // A drip below the splat, narrowing as it runs.
+                    int key = static_cast<int>(s.x * 1000);
+                    float len = s.r * (1.4f + 0.8f * rnd(key, 5, 95));
+                    float off = s.r * (rnd(key, 6, 95) - 0.5f) * 0.8f;
+                    float t = dy / len;
+                    if (t > 0 && t < 1) {
+                        float half = s.r * (0.34f - 0.24f * t);
+                        c = std::max(c, std::clamp((half - std::fabs(dx - off)) / (s.r * 0.04f), 0.0f, 1.0f));
+                    }
+                }
+                cover = std::max(cover, c);
+            }
+            float n = fbm(u, v, 6, 4, 93);
+            Rgb col = mix(Rgb{0.15f, 0.10f, 0.06f}, Rgb{0.33f, 0.24f, 0.14f}, n);
+            col = scale(col, 0.9f + 0.25f * fbm(u, v, 24, 2, 94));  // lumps
+            uint8_t* p = &px[(y * w + x) * 4];
+            p[0] = static_cast<uint8_t>(std::clamp(col.r, 0.0f, 1.0f) * 255 + 0.5f);
+            p[1] = static_cast<uint8_t>(std::clamp(col.g, 0.0f, 1.0f) * 255 + 0.5f);
+            p[2] = static_cast<uint8_t>(std::clamp(col.b, 0.0f, 1.0f) * 255 + 0.5f);
+            p[3] = static_cast<uint8_t>(std::clamp(cover * 0.94f, 0.0f, 1.0f) * 255 + 0.5f);
+        }
+    std::string path = dir + "/ui/mud_splash.png";
+    if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) return false;
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "assets/textures";
     bool ok = save(dir, "grass.png", grass) && save(dir, "dirt.png", dirt) && save(dir, "mud.png", mud) &&
               save(dir, "road.png", road) && save(dir, "bark.png", bark) && save(dir, "wood.png", wood) &&
-              save(dir, "paint.png", paint) && particle(dir);
+              save(dir, "paint.png", paint) && particle(dir) && mudSplash(dir);
     return ok ? 0 : 1;
 }
