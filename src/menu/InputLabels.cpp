@@ -128,11 +128,23 @@ std::string Short(const std::string& name) {
     auto k = keyLabels(name), p = padLabels(name);
     return join({k.empty() ? "" : k[0], p.empty() ? "" : p[0]}, " \xC2\xB7 ");
 }
+std::string Pair(const std::string& first, const std::string& second) {
+    auto k1 = keyLabels(first), k2 = keyLabels(second), p1 = padLabels(first), p2 = padLabels(second);
+    std::string keys = join({k1.empty() ? "" : k1[0], k2.empty() ? "" : k2[0]}, "/");
+    std::string a = p1.empty() ? "" : p1[0], b = p2.empty() ? "" : p2[0];
+    // "D-pad Left" and "D-pad Right" share the name of the control they are on.
+    size_t space = a.find(' ');
+    std::string pads = space != std::string::npos && b.compare(0, space + 1, a, 0, space + 1) == 0
+                           ? a.substr(0, space)
+                           : join({a, b}, "/");
+    return join({keys, pads}, " \xC2\xB7 ");
+}
 void Reload() { cache().reset(); }
 }  // namespace InputLabels
 
 void KeyHint::OnEnable() {
-    if (Text* t = text ? text.get() : GetComponent<Text>()) t->text = InputLabels::Short(binding);
+    if (Text* t = text ? text.get() : GetComponent<Text>())
+        t->text = opposite.empty() ? InputLabels::Short(binding) : InputLabels::Pair(binding, opposite);
 }
 
 void BindingsTable::OnEnable() {

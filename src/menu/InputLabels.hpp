@@ -17,22 +17,27 @@ std::string Keys(const std::string& name);
 std::string Gamepad(const std::string& name);
 // The first key and the first gamepad control: "Enter · A", "Esc · B", "U".
 std::string Short(const std::string& name);
+// Two opposite buttons together: "Left/Right · D-pad".
+std::string Pair(const std::string& first, const std::string& second);
 // Forgets the file read (tests that write their own).
 void Reload();
 }  // namespace InputLabels
 
-// A small label naming the key and gamepad button of `binding`, filled from
-// assets/input.json when shown, so it never goes stale.
+// A small label naming the key and gamepad button of `binding` (and of its
+// opposite, when it has one), filled from assets/input.json when shown, so
+// it never goes stale.
 class KeyHint : public MonoBehaviour {
     TH_COMPONENT(KeyHint, MonoBehaviour)
     Ref<Text> text;  // this object's own text when unset
     std::string binding;
+    std::string opposite;
 
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
         v.field("text", text);
         v.field("binding", binding);
+        v.field("opposite", opposite);
     }
 
     void OnEnable() override;

@@ -34,6 +34,7 @@ TEST(InputLabels, NameKeysAndGamepadControlsAsTheScreenShowsThem) {
       "axes": {"Drive": {"negative": ["S", "DownArrow"], "positive": ["W"], "gamepad": ["lefty", "-lefttrigger", "-lefty"]}},
       "buttons": {"Go": {"keys": ["Return", "KeypadEnter"], "gamepad": ["a"]},
                   "Nudge": {"keys": ["LeftArrow"], "gamepad": ["dpleft", "-leftx"]},
+                  "Shove": {"keys": ["RightArrow"], "gamepad": ["dpright", "leftx"]},
                   "Winch": {"keys": ["Y"]}}})";
     Assets::SetRoot(root);
     InputLabels::Reload();
@@ -52,6 +53,8 @@ TEST(InputLabels, NameKeysAndGamepadControlsAsTheScreenShowsThem) {
         EXPECT_EQ(InputLabels::Gamepad(c.name), c.pad);
         EXPECT_EQ(InputLabels::Short(c.name), c.hint);
     }
+    EXPECT_EQ(InputLabels::Pair("Nudge", "Shove"), "Left/Right \xC2\xB7 D-pad");  // one control, two ways
+    EXPECT_EQ(InputLabels::Pair("Go", "Winch"), "Enter/Y \xC2\xB7 A");
     std::ofstream(root + "/input.json") << "{ not json";
     InputLabels::Reload();
     EXPECT_EQ(InputLabels::Short("Go"), "");  // a broken file shows nothing rather than stopping the menu

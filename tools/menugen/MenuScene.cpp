@@ -110,7 +110,7 @@ Node RoundButton(const std::string& name, const std::string& icon, float size, c
         .Set("", "Button.keyBinding", binding)
         .Set("", "Button.onClick", ListOf(onClick))
         .Set("Icon", "Image.sprite", "builtin:" + icon);
-    if (!binding.empty()) n.Child(KeyCap(binding, 260));
+    if (!binding.empty()) n.Child(KeyCap(binding, 250));
     return n;
 }
 
@@ -131,7 +131,7 @@ Node Heading(const std::string& text, const std::string& sub = "") {
 }
 
 Node BackButton(const std::string& screen, const std::string& name = "Back") {
-    return RoundButton(name, "arrow_left", 120, "Cancel", {Call("#menuPanels", "MenuPanels.Show", screen)}, 0, 1, 110,
+    return RoundButton(name, "arrow_left", 120, "Cancel", {Call("#menuPanels", "MenuPanels.Show", screen)}, 0, 1, 130,
                        -110);
 }
 
@@ -532,7 +532,7 @@ Node Levels(std::vector<std::string>& buttons) {
 // One figure of the garage's card: an icon and the text the garage writes.
 Node Figure(const std::string& name, const std::string& id, const std::string& icon, float y) {
     Node row(name);
-    row.At(0, 1, 30, y, 460, 80, 0, 1);
+    row.At(0, 1, 24, y, 390, 80, 0, 1);
     row.Child(Picture("Icon", "builtin:" + icon, kOrange).At(0, 0.5f, 40, 0, 62, 62));
     row.Child(Label("Text", "", 42, "#ffffff", true, "MiddleLeft").Id(id).Fill(96, 0, 0, 0));
     return row;
@@ -571,14 +571,14 @@ Node Garage() {
     s.Child(heading);
 
     s.Child(RoundButton("Left", "chevron_left", 150, "MenuLeft",
-                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 0)}, 0.5f, 0.5f, -640, 40)
+                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 0)}, 1 / 6.0f, 0.5f, 0, 40)
                 .Id("garageLeft"));
     s.Child(RoundButton("Right", "chevron_right", 150, "MenuRight",
-                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 1)}, 0.5f, 0.5f, 640, 40)
+                        {Call("#garageScreen", "GarageMenu.ClickButtonArrow", 1)}, 5 / 6.0f, 0.5f, 0, 40)
                 .Id("garageRight"));
 
     Node figures = Card("Figures");
-    figures.At(0, 0, 40, 60, 520, 300, 0, 0);
+    figures.At(0, 0, 40, 60, 430, 300, 0, 0);
     figures.Child(Figure("Speed", "garageSpeed", "pedal_gas", -24));
     figures.Child(Figure("Brakes", "garageBrakes", "pedal_brake", -112));
     figures.Child(Figure("Tires", "garageTires", "wheel", -200));
@@ -586,26 +586,26 @@ Node Garage() {
 
     Node buy = PillButton({.name = "Buy",
                            .label = "",
-                           .w = 560,
+                           .w = 480,
                            .h = 150,
                            .binding = "Submit",
                            .onClick = {Call("#garageScreen", "GarageMenu.ClickButtonBuy")},
                            .labelSize = 64},
                           0.5f, 0, 0, 150);
     buy.Set("Label", "Text.bestFit", false).Set("Label", "RectTransform.sizeDelta", Vec(-60, 0));
-    buy.Child(Picture("Coin", "builtin:coin", kGold).Id("garageCoin").At(1, 0.5f, -150, 0, 84, 84));
+    buy.Child(Picture("Coin", "builtin:coin", kGold).Id("garageCoin").At(1, 0.5f, -110, 0, 84, 84));
     s.Child(buy);
 
     s.Child(PillButton({.name = "Upgrade",
                         .label = "UPGRADE",
                         .color = kBlue,
-                        .w = 400,
+                        .w = 360,
                         .h = 110,
                         .icon = "wrench",
                         .binding = "MenuUpgrade",
                         .onClick = {Call("#menuPanels", "MenuPanels.Show", "Upgrade")},
                         .labelSize = 40},
-                       1, 0, -260, 150));
+                       1, 0, -230, 150));
     s.Child(EarnButton("#garageScreen", "GarageMenu.EarnButton"));
     s.Child(PillButton({.name = "Cheat",
                         .label = "+10000",
@@ -752,13 +752,25 @@ Node Upgrade() {
 }
 
 // A row of the settings card: a name on the left, its control on the right.
-Node SettingRow(const std::string& name, const std::string& title, const std::string& icon, const std::string& keys,
-                float y) {
+// A row of the settings card: a name and its keys on the left, its control on the right.
+Node SettingRow(const std::string& name, const std::string& title, const std::string& icon, const std::string& binding,
+                const std::string& opposite, float y) {
     Node row(name);
-    row.At(0.5f, 1, 0, y, 760, 110, 0.5f, 1);
-    row.Child(Picture("Icon", "builtin:" + icon, kOrange).At(0, 0.5f, 36, 8, 56, 56));
-    row.Child(Label("Name", title, 38, "#ffffff", true, "MiddleLeft").At(0, 0.5f, 80, 8, 260, 56, 0, 0.5f));
-    row.Child(Label("Keys", keys, 24, kMuted, false, "MiddleLeft").At(0, 0.5f, 80, -34, 260, 32, 0, 0.5f));
+    row.At(0.5f, 1, 0, y, 700, 110, 0.5f, 1);
+    row.Child(Picture("Icon", "builtin:" + icon, kOrange).At(0, 0.5f, 30, 8, 56, 56));
+    row.Child(Node("Name")
+                  .At(0, 0.5f, 72, 8, 200, 56, 0, 0.5f)
+                  .Add(Comp("Text", {{"text", title},
+                                     {"fontSize", 36},
+                                     {"bold", true},
+                                     {"alignment", "MiddleLeft"},
+                                     {"bestFit", true},
+                                     {"minSize", 20},
+                                     {"wrap", false},
+                                     {"raycastTarget", false}})));
+    Node keys = Label("Keys", "", 22, kMuted, false, "MiddleLeft");
+    keys.At(0, 0.5f, 72, -32, 220, 32, 0, 0.5f).Add(Comp("KeyHint", {{"binding", binding}, {"opposite", opposite}}));
+    row.Child(keys);
     return row;
 }
 
@@ -783,12 +795,12 @@ Node Settings() {
     Node s = Screen("Settings", "settingsScreen", false, true);
     s.Child(Heading("SETTINGS"));
     Node card = Card("Options");
-    card.At(0.5f, 0.5f, -490, -40, 820, 660);
+    card.At(0.5f, 0.5f, -454, -40, 760, 660);
     // Sound.
-    Node sound = SettingRow("Sound", "SOUND", "horn", "Left / Right", -40);
+    Node sound = SettingRow("Sound", "SOUND", "horn", "MenuLeft", "MenuRight", -40);
     Node bar = Node::Prefab("ui/bar", "Volume");
     bar.Id("volumeSlider")
-        .SetAt(0, 0.5f, 560, 8, 300, 44)
+        .SetAt(0, 0.5f, 440, 8, 280, 44)
         .Set("", "Slider.interactable", true)
         .Set("", "Slider.onValueChanged", List({Call("#settings", "SettingsScreen.SetVolume")}))
         .Set("Icon", "Image.sprite", "builtin:horn")
@@ -796,21 +808,21 @@ Node Settings() {
     sound.Child(bar);
     sound.Child(Label("Value", "100%", 32, "#ffffff", true, "MiddleLeft")
                     .Id("volumeText")
-                    .At(0, 0.5f, 722, 8, 90, 44, 0, 0.5f));
+                    .At(0, 0.5f, 596, 8, 100, 44, 0, 0.5f));
     card.Child(sound);
     // Graphics.
-    Node gfx = SettingRow("Graphics", "GRAPHICS", "star", "Up / Down", -170);
+    Node gfx = SettingRow("Graphics", "GRAPHICS", "star", "MenuUp", "MenuDown", -170);
     const char* qualities[] = {"LOW", "MEDIUM", "HIGH"};
     for (int i = 0; i < 3; ++i)
-        gfx.Child(Segment(qualities[i], qualities[i], 300 + i * 152.0f, 152,
+        gfx.Child(Segment(qualities[i], qualities[i], 280 + i * 140.0f, 140,
                           {Call("#settings", "SettingsScreen.SetQuality", i)})
                       .Id(std::string("quality") + qualities[i]));
     card.Child(gfx);
     // Fullscreen.
-    Node full = SettingRow("Fullscreen", "FULLSCREEN", "menu", "F or X", -300);
+    Node full = SettingRow("Fullscreen", "FULLSCREEN", "menu", "MenuFullscreen", "", -300);
     Node toggle("Toggle");
     toggle.Id("fullScreenToggle")
-        .At(0, 0.5f, 350, 8, 150, 74, 0, 0.5f)
+        .At(0, 0.5f, 290, 8, 150, 74, 0, 0.5f)
         .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", "#1b2830"}}))
         .Add(Comp("Toggle", {{"graphic", "#fullScreenOn"},
                              {"keyBinding", "MenuFullscreen"},
@@ -823,28 +835,28 @@ Node Settings() {
     full.Child(toggle);
     card.Child(full);
     // Steering.
-    Node steer = SettingRow("Steering", "STEERING", "wheel", "T or Y", -430);
+    Node steer = SettingRow("Steering", "STEERING", "wheel", "MenuSteering", "", -430);
     const char* steerings[] = {"WHEEL", "TILT", "BUTTONS"};
     for (int i = 0; i < 3; ++i)
-        steer.Child(Segment(steerings[i], steerings[i], 300 + i * 152.0f, 152,
+        steer.Child(Segment(steerings[i], steerings[i], 280 + i * 140.0f, 140,
                             {Call("#steeringScreen", "ChooseSteering.SetSteeringType", i + 1),
                              Call("#settings", "SettingsScreen.ShowValues")})
                         .Id(std::string("steer") + steerings[i]));
     card.Child(steer);
     card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 26, kMuted)
-                   .At(0.5f, 0, 0, 50, 760, 40));
+                   .At(0.5f, 0, 0, 50, 700, 40));
     s.Child(card);
 
     // The controls, as assets/input.json has them.
     Node controls = Card("Controls");
-    controls.At(0.5f, 0.5f, 440, -40, 960, 660);
+    controls.At(0.5f, 0.5f, 394, -40, 880, 660);
     controls.Child(Label("Title", "CONTROLS", 40, "#ffffff", true).At(0.5f, 1, 0, -24, 900, 56, 0.5f, 1));
-    controls.Child(Label("Head", "ACTION", 26, kOrange, true, "MiddleLeft").At(0, 1, 40, -86, 300, 36, 0, 1));
-    controls.Child(Label("HeadKeys", "KEYBOARD", 26, kOrange, true, "MiddleLeft").At(0, 1, 360, -86, 300, 36, 0, 1));
-    controls.Child(Label("HeadPad", "GAMEPAD", 26, kOrange, true, "MiddleLeft").At(0, 1, 680, -86, 260, 36, 0, 1));
+    controls.Child(Label("Head", "ACTION", 26, kOrange, true, "MiddleLeft").At(0, 1, 30, -86, 280, 36, 0, 1));
+    controls.Child(Label("HeadKeys", "KEYBOARD", 26, kOrange, true, "MiddleLeft").At(0, 1, 330, -86, 300, 36, 0, 1));
+    controls.Child(Label("HeadPad", "GAMEPAD", 26, kOrange, true, "MiddleLeft").At(0, 1, 640, -86, 230, 36, 0, 1));
     auto column = [](const std::string& name, const std::string& id, float x, float w, const char* color) {
         Node c(name);
-        c.Add(Comp("Text", {{"fontSize", 27},
+        c.Add(Comp("Text", {{"fontSize", 26},
                             {"color", color},
                             {"alignment", "UpperLeft"},
                             {"wrap", false},
@@ -853,9 +865,9 @@ Node Settings() {
         c.Id(id).At(0, 1, x, -130, w, 500, 0, 1);
         return c;
     };
-    controls.Child(column("Actions", "bindActions", 40, 320, "#ffffff"));
-    controls.Child(column("Keys", "bindKeys", 360, 320, "#dfe8ec"));
-    controls.Child(column("Pad", "bindPad", 680, 260, "#dfe8ec"));
+    controls.Child(column("Actions", "bindActions", 30, 290, "#ffffff"));
+    controls.Child(column("Keys", "bindKeys", 330, 300, "#dfe8ec"));
+    controls.Child(column("Pad", "bindPad", 640, 230, "#dfe8ec"));
     struct Row {
         const char* label;
         std::vector<std::string> inputs;
