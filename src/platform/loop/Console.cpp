@@ -293,6 +293,19 @@ bool Console::Evaluate(const std::vector<std::string>& t, size_t& pos, Value& ou
         pos += 2;
         return true;
     }
+    // near PATH X Y Z RADIUS: the object stands within RADIUS metres of the point.
+    if (first == "near" && pos + 5 < t.size()) {
+        GameObject* g = FindObject(t[pos + 1]);
+        if (!g) {
+            error = "no object \"" + t[pos + 1] + "\"";
+            return false;
+        }
+        Vector3 p(static_cast<float>(std::atof(t[pos + 2].c_str())), static_cast<float>(std::atof(t[pos + 3].c_str())),
+                  static_cast<float>(std::atof(t[pos + 4].c_str())));
+        out = Value(Vector3::Distance(g->transform()->position(), p) <= std::atof(t[pos + 5].c_str()));
+        pos += 6;
+        return true;
+    }
     if (first == "log" && pos + 1 < t.size()) {
         out = Value(Debug::Contains(t[pos + 1]));
         pos += 2;

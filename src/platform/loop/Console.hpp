@@ -44,7 +44,8 @@ struct Console {
     // A token as a value: JSON when it parses, else the bare word as a string.
     static Value ParseLiteral(const std::string& token);
     // Reads a value expression starting at tokens[pos]: a named value, or
-    // PATH Component.field, or `active PATH`, `exists PATH`, `log TEXT`.
+    // PATH Component.field, or `active PATH`, `exists PATH`, `log TEXT`,
+    // `near PATH X Y Z RADIUS`.
     static bool Evaluate(const std::vector<std::string>& tokens, size_t& pos, Value& out, std::string& error);
 };
 
