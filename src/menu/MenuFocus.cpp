@@ -1,5 +1,6 @@
 #include "menu/MenuFocus.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/input/Input.hpp"
