@@ -264,14 +264,19 @@ private:
         grade["vignette"] = 0.28;
         components(cam).push_back(grade);
 
-        // The direction arrow floats in front of the camera and points at the goal.
+        // The direction arrow floats over the vehicle and points at the goal. The
+        // mission controller pitches it down by 60 degrees; its model is pitched
+        // back, so it lies level and reads as a pointer from the chase camera.
         Json arrow = object("Arrow");
-        arrow["position"] = vec(0, -2.4, 7);
+        arrow["position"] = vec(0, -1.2, 9);
         arrow["active"] = false;
-        children(arrow).push_back(shape("Shaft", "box", "vehicles/hazard", vec(0, 0, -0.5), vec(0.35, 0.2, 1.2),
+        Json model = object("Model");
+        model["rotation"] = vec(-60, 0, 0);
+        children(model).push_back(shape("Shaft", "box", "world/arrow", vec(0, 0, -0.55), vec(0.32, 0.12, 1.1),
                                         nullptr, false));
-        children(arrow).push_back(shape("Head", "cone", "vehicles/hazard", vec(0, 0, 0.35), vec(0.9, 0.6, 0.2),
-                                        vec(90, 0, 0), false));
+        children(model).push_back(shape("Head", "cone", "world/arrow", vec(0, 0, 0.05), vec(0.95, 0.75, 0.14),
+                                         vec(90, 0, 0), false));
+        children(arrow).push_back(model);
         children(cam).push_back(arrow);
         return {cam};
     }
@@ -355,7 +360,8 @@ private:
                 for (int i = 0; i < 4; ++i)
                     box("Post" + std::to_string(i), "world/white_paint", (i % 2 ? 5.5 : -5.5), 3.0, (i / 2 ? 6.5 : -6.5),
                         0.4, 6.0, 0.4);
-                box("Canopy", "world/fuel_red", 0, 6.2, 0, 13.0, 0.6, 15.0, false);
+                box("Canopy", "world/white_paint", 0, 6.2, 0, 11.0, 0.4, 13.0, false);
+                box("Fascia", "world/fuel_red", 0, 6.2, 0, 11.4, 0.8, 13.4, false);
             } else if (name == "sawmill_shed") {
                 for (int i = 0; i < 6; ++i)
                     box("Post" + std::to_string(i), "world/planks_dark", (i % 2 ? w / 2 - 0.5 : -w / 2 + 0.5), h / 2,
@@ -562,9 +568,39 @@ private:
                                     p["position"][2].get<double>());
                 if (p.value("yaw", 0.0) != 0) o["rotation"] = vec(0, p["yaw"].get<double>(), 0);
             }
+            if (auto logs = LogLoad(v.type); !logs.is_null()) children(o).push_back(logs);
             children(root).push_back(o);
         }
         return {root};
+    }
+
+    // The logs a logging truck carries on its bunks in delivery tasks; the
+    // mission controller switches them on only for those.
+    static Json LogLoad(const std::string& type) {
+        struct Bed {
+            const char* type;
+            double z, length, y;
+        };
+        static const Bed beds[] = {{"LoggingTruck", -2.2, 5.0, 1.46}, {"MAZLoggingTrack", -2.0, 6.2, 1.41},
+                                   {"LoggingTractor", -2.8, 4.0, 1.51}};
+        for (auto& b : beds) {
+            if (type != b.type) continue;
+            Json logs = object("Logs");
+            logs["active"] = false;
+            const double d = 0.5;
+            int i = 0;
+            for (int row = 0; row < 2; ++row)
+                for (int k = 0; k < 3 - row; ++k) {
+                    double x = (k - (2 - row) / 2.0) * (d + 0.1);
+                    Json log = shape("Log " + std::to_string(++i), "cylinder", "demo/log",
+                                     vec(x, b.y + d / 2 + row * d * 0.86, b.z), vec(d, b.length / 2, d), vec(90, 0, 0),
+                                     false);
+                    log["tag"] = "Cargo";
+                    children(logs).push_back(log);
+                }
+            return logs;
+        }
+        return nullptr;
     }
 
     // ---- missions ----
@@ -757,6 +793,10 @@ private:
         Json tcc = component("TaskController");
         for (auto& [field, path] : links_["TaskController"].items()) tcc[field] = path;
         tcc["arrow"] = "/Main Camera/Arrow";
+        Json containers = Json::array();
+        for (auto& v : VehicleOrder())
+            if (!LogLoad(v.type).is_null()) containers.push_back("/Vehicles/" + v.objectName + "/Logs");
+        tcc["logginTruckLogsContainers"] = containers;
         tcc["tasks"] = missionTasks_;
         components(tc).push_back(tcc);
         out.push_back(tc);
