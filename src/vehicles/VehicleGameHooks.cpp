@@ -28,11 +28,6 @@ namespace {
 // this object, so they are initialised before it fills them.
 [[maybe_unused]] const bool installed = (InstallVehicleGameHooks(), true);
 
-int dirtLayer() {
-    static const int layer = LayerMask::NameToLayer("Dirt");
-    return layer;
-}
-
 float speedOf(const VehicleWheel& w) {
     if (VehicleController* c = w.vehicle()) return c->speed;
     Rigidbody* b = w.body();
@@ -51,7 +46,8 @@ void WheelGrip(VehicleWheel& wheel, WheelFrictionCurve& forward, WheelFrictionCu
 
 // In mud the wheel is drawn at the bottom of its travel, sunk to the hubs.
 void WheelPose(VehicleWheel& wheel, const WheelHit* hit, Vector3& position, Quaternion&) {
-    if (!hit || !hit->collider || hit->collider->gameObject()->layer() != dirtLayer()) return;
+    if (!hit || !hit->collider || hit->collider->gameObject()->layer() != LayerMask::NameToLayer("Dirt"))
+        return;
     const WheelCollider& c = *wheel.collider();
     const Transform& t = *wheel.transform();
     position = t.TransformPoint(c.center) - t.up() * c.suspensionDistance;
