@@ -6,6 +6,7 @@
 #property _Glossiness float 0.15
 #property _EmissionColor color 0 0 0 1
 #keywords _EMISSION
+#instancing
 #include "include/Lighting.glsl"
 uniform vec4 _MainTex_ST;
 

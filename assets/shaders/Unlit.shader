@@ -2,6 +2,7 @@
 #property _Color color 1 1 1 1
 #property _MainTex texture white
 #property _MainTex_ST vector 1 1 0 0
+#instancing
 #include "include/Lighting.glsl"
 uniform vec4 _MainTex_ST;
 

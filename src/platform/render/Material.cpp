@@ -205,6 +205,10 @@ std::shared_ptr<Material> Material::Load(const std::string& path) {
         if (!q->isNumber()) return fail("renderQueue must be a number");
         m->setRenderQueue(static_cast<int>(q->asNumber()));
     }
+    if (const Value* e = v.find("enableInstancing")) {
+        if (!e->isBool()) return fail("enableInstancing must be true or false");
+        m->enableInstancing = e->asBool();
+    }
     if (const Value* k = v.find("keywords")) {
         if (!k->isArray()) return fail("keywords must be a list of names");
         for (auto& e : k->items()) {

@@ -42,6 +42,9 @@ public:
     static std::shared_ptr<Material> Instantiate(const Material& source);
 
     std::string name;
+    // Renderers sharing this material and a mesh are drawn together in one
+    // instanced call when the shader allows it; off draws each one by itself.
+    bool enableInstancing = true;
     const std::shared_ptr<Shader>& shader() const { return shader_; }
     void setShader(std::shared_ptr<Shader> s);
     // -1 takes the shader's queue.
@@ -85,7 +88,7 @@ public:
     const PropertySheet& properties() const { return props_; }
 
     // assets/PATH (e.g. "materials/truck_paint.json"):
-    // {"shader": "Standard", "renderQueue": 2000, "keywords": ["A"],
+    // {"shader": "Standard", "renderQueue": 2000, "enableInstancing": true, "keywords": ["A"],
     //  "properties": {"_Color": [r, g, b, a], "_Glossiness": 0.3, "_MainTex": "textures/bark.png"}}.
     // A number becomes a float (an int when the shader declares one), four numbers a colour or
     // vector, sixteen a matrix, a string a texture path. Null (error logged) when broken.

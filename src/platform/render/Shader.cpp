@@ -11,9 +11,11 @@ namespace th {
 
 namespace {
 
-const char* kUniforms = R"(uniform mat4 th_ObjectToWorld;
+const char* kObjectUniforms = R"(uniform mat4 th_ObjectToWorld;
 uniform mat3 th_NormalMatrix;
-uniform vec4 th_ObjectParams;
+)";
+
+const char* kUniforms = R"(uniform vec4 th_ObjectParams;
 uniform mat4 th_MatrixV;
 uniform mat4 th_MatrixP;
 uniform mat4 th_MatrixVP;
@@ -48,6 +50,19 @@ layout(location = 3) in vec2 th_UV;
 layout(location = 4) in vec4 th_Instance0;
 layout(location = 5) in vec4 th_Instance1;
 layout(location = 6) in vec4 th_Instance2;
+)";
+
+// An instanced mesh renderer carries the rows of its object-to-world matrix in
+// th_Instance0..2 and the columns of its normal matrix in 7..9.
+const char* kInstanceAttributes = R"(layout(location = 7) in vec3 th_InstanceNormal0;
+layout(location = 8) in vec3 th_InstanceNormal1;
+layout(location = 9) in vec3 th_InstanceNormal2;
+mat4 th_InstanceObjectToWorld() {
+    return transpose(mat4(th_Instance0, th_Instance1, th_Instance2, vec4(0.0, 0.0, 0.0, 1.0)));
+}
+mat3 th_InstanceNormalMatrix() { return mat3(th_InstanceNormal0, th_InstanceNormal1, th_InstanceNormal2); }
+#define th_ObjectToWorld th_InstanceObjectToWorld()
+#define th_NormalMatrix th_InstanceNormalMatrix()
 )";
 
 struct GlobalState {
@@ -160,6 +175,8 @@ bool Shader::Parse(const std::string& raw, std::string& error) {
         } else if (d == "#fragment") {
             current().hasFragment = true;
             section = &current().pass.fragment;
+        } else if (d == "#instancing") {
+            instancing_ = true;
         } else if (d == "#keywords") {
             for (size_t i = 1; i < w.size(); ++i)
                 if (KeywordIndex(w[i]) < 0) keywords_.push_back(w[i]);
@@ -297,20 +314,27 @@ const ShaderProperty* Shader::FindProperty(const std::string& n) const {
     return nullptr;
 }
 
-std::string Shader::Prelude(bool fragment, bool gles) {
+std::string Shader::Prelude(bool fragment, bool gles, bool instanced) {
     std::string s = gles ? "#version 300 es\n"
                            "precision highp float;\nprecision highp int;\n"
                            "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
                            "#define TH_GLES 1\n"
                          : "#version 330 core\n";
     s += fragment ? "#define TH_FRAGMENT 1\n" : "#define TH_VERTEX 1\n";
+    if (instanced) s += "#define TH_INSTANCING 1\n";
+    else s += kObjectUniforms;
     s += kUniforms;
-    s += fragment ? "layout(location = 0) out vec4 th_Target;\n" : kAttributes;
+    if (fragment) {
+        s += "layout(location = 0) out vec4 th_Target;\n";
+    } else {
+        s += kAttributes;
+        if (instanced) s += kInstanceAttributes;
+    }
     return s;
 }
 
-std::string Shader::StageSource(int pass, bool fragment, uint32_t mask, bool gles) const {
-    std::string s = Prelude(fragment, gles);
+std::string Shader::StageSource(int pass, bool fragment, uint32_t mask, bool gles, bool instanced) const {
+    std::string s = Prelude(fragment, gles, instanced);
     for (size_t i = 0; i < keywords_.size(); ++i)
         if (mask & (1u << i)) s += "#define " + keywords_[i] + " 1\n";
     if (pass < 0 || pass >= passCount()) return s;

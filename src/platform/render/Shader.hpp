@@ -37,6 +37,11 @@ struct ShaderPass {
 //   #keywords A B          keywords that select variants (each becomes #define A 1)
 //   #queue geometry|alphatest|transparent|overlay|NUMBER
 //   #include "FILE"        text of assets/shaders/FILE
+//   #instancing            mesh renderers sharing a mesh and a material may be drawn
+//                          in one instanced call: a variant with TH_INSTANCING
+//                          defined reads th_ObjectToWorld and th_NormalMatrix per
+//                          instance (vertex stage only; the fragment stage of that
+//                          variant has neither)
 //   #pass [NAME]           starts a pass; state: #blend off|alpha|additive|premultiplied|multiply,
 //                          #zwrite on|off, #ztest less|lequal|equal|gequal|greater|notequal|always,
 //                          #cull back|front|off
@@ -55,6 +60,8 @@ public:
     const std::string& name() const { return name_; }
     uint64_t id() const { return id_; }
     int renderQueue() const { return queue_; }
+    // Whether the file declares #instancing.
+    bool supportsInstancing() const { return instancing_; }
     const std::vector<ShaderPass>& passes() const { return passes_; }
     int passCount() const { return static_cast<int>(passes_.size()); }
     // Index of the pass with that name, or -1.
@@ -65,9 +72,10 @@ public:
     const ShaderProperty* FindProperty(const std::string& name) const;
 
     // The complete source of one stage of one variant (`keywordMask` bit i = keywords()[i]).
-    std::string StageSource(int pass, bool fragment, uint32_t keywordMask, bool gles) const;
+    // `instanced` gives the TH_INSTANCING variant.
+    std::string StageSource(int pass, bool fragment, uint32_t keywordMask, bool gles, bool instanced = false) const;
     // What every stage starts with: version, precision, engine uniforms, attributes and output.
-    static std::string Prelude(bool fragment, bool gles);
+    static std::string Prelude(bool fragment, bool gles, bool instanced = false);
 
     // Values every shader sees unless its material sets the same name.
     static void SetGlobalFloat(const std::string& name, float v);
@@ -83,6 +91,7 @@ private:
     std::string name_;
     uint64_t id_ = 0;
     int queue_ = 2000;
+    bool instancing_ = false;
     std::vector<ShaderPass> passes_;
     std::vector<std::string> keywords_;
     std::vector<ShaderProperty> properties_;

@@ -46,12 +46,13 @@ TEST(Material, LoadsPropertiesAndKeywordsFromItsFileAndFallsBackOnTheShaderDefau
     TestWorld w;
     TempAssets assets(w);
     assets.Write("shaders/Paint.shader", kPaintShader);
-    assets.Write("materials/red.json", R"({"shader": "Paint", "renderQueue": 2100, "keywords": ["MUDDY", "UNKNOWN"],
+    assets.Write("materials/red.json", R"({"shader": "Paint", "renderQueue": 2100, "enableInstancing": false, "keywords": ["MUDDY", "UNKNOWN"],
         "properties": {"_Color": [0.9, 0.1, 0.1], "_Layers": 5, "_Offset": [1, 2], "_Tilt": [1, 0, 0, 3, 0, 1, 0, 4, 0, 0, 1, 5, 0, 0, 0, 1]}})");
     auto m = Material::Load("materials/red.json");
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, "red");
     EXPECT_EQ(m->renderQueue(), 2100);
+    EXPECT_FALSE(m->enableInstancing);
     EXPECT_EQ(m->GetColor("_Color"), Color(0.9f, 0.1f, 0.1f, 1));  // three numbers: opaque
     EXPECT_EQ(m->GetInt("_Layers"), 5);
     EXPECT_EQ(m->GetVector("_Offset"), Vector4(1, 2, 0, 0));
@@ -81,6 +82,7 @@ TEST(Material, BrokenFilesAreRefusedWithTheFileNamed) {
         {"materials/ghost.json", "{\"shader\": \"Ghost\"}", "shader \"Ghost\" is missing"},
         {"materials/badtex.json", "{\"shader\": \"Paint\", \"properties\": {\"_MainTex\": \"textures/none.png\"}}", "texture textures/none.png"},
         {"materials/badvalue.json", "{\"shader\": \"Paint\", \"properties\": {\"_Shine\": true}}", "_Shine"},
+        {"materials/badflag.json", "{\"shader\": \"Paint\", \"enableInstancing\": 1}", "enableInstancing must be true or false"},
     };
     for (const Case& c : cases) {
         assets.Write(c.file, c.text);
@@ -146,6 +148,7 @@ TEST(Shader, DirectivesShapePassesAndBadOnesAreReportedByLine) {
     std::string err;
     auto s = Shader::FromSource("Two", R"(uniform vec4 _Shared;
 #queue transparent
+#instancing
 #pass Forward
 #blend additive
 #zwrite off
@@ -162,6 +165,8 @@ void main() { th_Target = vec4(0.0); }
 )", &err);
     ASSERT_TRUE(s) << err;
     EXPECT_EQ(s->renderQueue(), 3000);
+    EXPECT_TRUE(s->supportsInstancing());
+    EXPECT_FALSE(Shader::FromSource("Plain", kPaintShader)->supportsInstancing());
     ASSERT_EQ(s->passCount(), 2);
     EXPECT_EQ(s->FindPass("ShadowCaster"), 1);
     EXPECT_EQ(s->passes()[0].blend, BlendMode::Additive);

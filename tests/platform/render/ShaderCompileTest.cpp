@@ -1,5 +1,5 @@
-// Every shipped shader, in every variant, compiles and links as desktop GLSL
-// 330 core and as GLSL ES 3.00 (the phone build's).
+// Every shipped shader, in every variant (instanced ones included), compiles
+// and links as desktop GLSL 330 core and as GLSL ES 3.00 (the phone build's).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,8 +53,12 @@ TEST_P(ShaderCompile, EveryShaderAndKeywordVariantBuilds) {
         if (s->keywords().size() > 1) masks.push_back((1u << s->keywords().size()) - 1);
         for (int pass = 0; pass < s->passCount(); ++pass)
             for (uint32_t mask : masks)
-                EXPECT_TRUE(device.GetProgram(*s, pass, mask)) << name << " pass " << pass << " keywords " << mask << "\n"
-                                                               << logText();
+                for (bool instanced : {false, true}) {
+                    if (instanced && !s->supportsInstancing()) continue;
+                    EXPECT_TRUE(device.GetProgram(*s, pass, mask, instanced))
+                        << name << " pass " << pass << " keywords " << mask << (instanced ? " instanced" : "") << "\n"
+                        << logText();
+                }
     }
 }
 

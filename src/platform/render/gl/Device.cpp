@@ -75,7 +75,22 @@ GLuint makeDepthTexture(int w, int h, bool compare, const GLuint* texels = nullp
 
 bool g_anisotropic = false;
 
+// Inverse transpose keeps normals right under non-uniform scale: its upper 3 x 3, column by column.
+void normalMatrixOf(const Matrix4x4& model, float out[9]) {
+    Matrix4x4 it = model.inverse().transpose();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) out[c * 3 + r] = it.m[c][r];
+}
+
 }  // namespace
+
+InstanceData InstanceData::From(const Matrix4x4& m) {
+    InstanceData d;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) d.objectToWorld[r * 4 + c] = m.m[c][r];
+    normalMatrixOf(m, d.normalMatrix);
+    return d;
+}
 
 std::shared_ptr<Material> MaterialOr(const std::string& path, const std::string& shader) {
     if (!path.empty())
@@ -96,6 +111,7 @@ Device::Device(bool gles) : gles_(gles) {
     g_anisotropic = !software && !gles && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     using V = detail::ImmediateVertex;
@@ -117,16 +133,22 @@ Device::Device(bool gles) : gles_(gles) {
     glEnable(GL_DEPTH_TEST);
 }
 
+namespace {
+void freeMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    if (m.instancedVao) glDeleteVertexArrays(1, &m.instancedVao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+}
+}  // namespace
+
 Device::~Device() {
-    for (auto& [k, m] : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& [k, m] : meshes_) freeMesh(m);
     for (auto& [k, p] : programs_)
         if (p) glDeleteProgram(p->id);
     glDeleteVertexArrays(1, &streamVao_);
     glDeleteBuffers(1, &streamVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteTextures(1, &emptyDepth_);
     glDeleteTextures(1, &emptyShadow_);
     white_.reset();
@@ -137,9 +159,7 @@ void Device::CollectGarbage() {
     if (++frames_ % 120) return;
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.owner.expired()) {
-            glDeleteVertexArrays(1, &it->second.vao);
-            glDeleteBuffers(1, &it->second.vbo);
-            glDeleteBuffers(1, &it->second.ibo);
+            freeMesh(it->second);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -351,15 +371,16 @@ GLuint Device::Compile(GLenum stage, const std::string& src, const std::string& 
     return s;
 }
 
-Program* Device::GetProgram(const Shader& s, int pass, uint32_t mask) {
-    ProgramKey key{s.id(), pass, mask};
+Program* Device::GetProgram(const Shader& s, int pass, uint32_t mask, bool instanced) {
+    ProgramKey key{s.id(), pass, mask, instanced};
     if (auto it = programs_.find(key); it != programs_.end()) return it->second.get();
     std::string what = "Shader \"" + s.name() + "\" pass " + std::to_string(pass);
     for (size_t i = 0; i < s.keywords().size(); ++i)
         if (mask & (1u << i)) what += " " + s.keywords()[i];
+    if (instanced) what += " instanced";
     std::unique_ptr<Program> prog;
-    GLuint vs = Compile(GL_VERTEX_SHADER, s.StageSource(pass, false, mask, gles_), what);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s.StageSource(pass, true, mask, gles_), what) : 0;
+    GLuint vs = Compile(GL_VERTEX_SHADER, s.StageSource(pass, false, mask, gles_, instanced), what);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s.StageSource(pass, true, mask, gles_, instanced), what) : 0;
     if (vs && fs) {
         GLuint id = glCreateProgram();
         glAttachShader(id, vs);
@@ -591,9 +612,8 @@ void Device::SetTransform(Program* p, const Matrix4x4& model, const Matrix4x4& v
     if (p->objectParams >= 0) glUniform4f(p->objectParams, receiveShadows ? 1.0f : 0.0f, 0, 0, 0);
     if (p->matrixVP >= 0) glUniformMatrix4fv(p->matrixVP, 1, GL_FALSE, vp.data());
     if (p->normalMatrix >= 0) {
-        // Inverse transpose keeps normals right under non-uniform scale.
-        Matrix4x4 it = model.inverse().transpose();
-        float n[9] = {it.m[0][0], it.m[0][1], it.m[0][2], it.m[1][0], it.m[1][1], it.m[1][2], it.m[2][0], it.m[2][1], it.m[2][2]};
+        float n[9];
+        normalMatrixOf(model, n);
         glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, n);
     }
 }
@@ -604,6 +624,44 @@ void Device::DrawMesh(GpuMesh* m, GLsizei instances, GLuint vao) {
     else glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
     triangles += static_cast<int64_t>(m->indexCount / 3) * std::max<GLsizei>(1, instances);
+}
+
+void Device::SetInstances(const std::vector<InstanceData>& instances) {
+    if (instances.empty()) return;
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    size_t bytes = instances.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);  // orphan
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void Device::DrawInstances(GpuMesh* m, size_t first, size_t count) {
+    if (!count) return;
+    if (!m->instancedVao) {
+        glGenVertexArrays(1, &m->instancedVao);
+        glBindVertexArray(m->instancedVao);
+        meshAttributes(m->vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+        for (GLuint a = 4; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(m->instancedVao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // No base instance in GLES 3.0: the run starts where the pointers do.
+    size_t base = first * sizeof(InstanceData);
+    auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    const GLsizei stride = sizeof(InstanceData);
+    for (int i = 0; i < 3; ++i) {
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, objectToWorld) + 16 * i));
+        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, normalMatrix) + 12 * i));
+    }
+    GLsizei n = static_cast<GLsizei>(count);
+    glDrawElementsInstanced(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr, n);
+    ++drawCalls;
+    triangles += static_cast<int64_t>(m->indexCount / 3) * n;
 }
 
 void Device::DrawStream(const detail::ImmediateVertex* v, size_t count, GLenum mode) {

@@ -17,6 +17,7 @@ namespace th::gl {
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint instancedVao = 0;  // made the first time the mesh is drawn instanced
     GLsizei indexCount = 0;
     uint64_t version = 0;
     int uploads = 0;
@@ -52,6 +53,14 @@ struct FrameGlobals {
     Vector4 shadowParams;
 };
 
+// What an instanced mesh renderer hands its shader (see Shader::Prelude):
+// the rows of its object-to-world matrix and the columns of its normal matrix.
+struct InstanceData {
+    float objectToWorld[12];
+    float normalMatrix[9];
+    static InstanceData From(const Matrix4x4& objectToWorld);
+};
+
 // The material in `path`, else (or with no path) a bare material on `shader`; null when neither exists.
 std::shared_ptr<Material> MaterialOr(const std::string& path, const std::string& shader);
 
@@ -73,7 +82,7 @@ public:
     GLuint Framebuffer(RenderTexture* rt);
     GLuint DepthTextureName(RenderTexture* rt);  // 0 when the target has no depth
     // Null when the variant does not compile (logged once).
-    Program* GetProgram(const Shader& s, int pass, uint32_t keywordMask);
+    Program* GetProgram(const Shader& s, int pass, uint32_t keywordMask, bool instanced = false);
     Program* BuiltinProgram(const std::string& shaderName, int pass = 0);
     // Frees GPU copies of meshes nobody holds any more.
     void CollectGarbage();
@@ -95,6 +104,9 @@ public:
     void DrawStream(const detail::ImmediateVertex* v, size_t count, GLenum mode);
     // A vertex array of the mesh plus per-instance attributes 4..6 (three vec4 per instance) from `instances`.
     GLuint MakeInstancedVao(GpuMesh* m, GLuint instances);
+    // The instances of a pass go up once; draws then take runs of them.
+    void SetInstances(const std::vector<InstanceData>& instances);
+    void DrawInstances(GpuMesh* m, size_t first, size_t count);
     void ForgetMaterial() { lastMaterial_ = nullptr; }
     // After GL calls made elsewhere (the UI backend): nothing cached is trusted.
     void ResetStateCache();
@@ -115,15 +127,22 @@ private:
         uint64_t shader;
         int pass;
         uint32_t mask;
-        bool operator==(const ProgramKey& o) const { return shader == o.shader && pass == o.pass && mask == o.mask; }
+        bool instanced;
+        bool operator==(const ProgramKey& o) const {
+            return shader == o.shader && pass == o.pass && mask == o.mask && instanced == o.instanced;
+        }
     };
     struct KeyHash {
-        size_t operator()(const ProgramKey& k) const { return (k.shader * 1315423911u) ^ (k.pass * 2654435761u) ^ k.mask; }
+        size_t operator()(const ProgramKey& k) const {
+            return (k.shader * 1315423911u) ^ (k.pass * 2654435761u) ^ k.mask ^ (k.instanced ? 0x9e3779b9u : 0u);
+        }
     };
     std::unordered_map<ProgramKey, std::unique_ptr<Program>, KeyHash> programs_;  // null entries: failed variants
     std::unordered_map<std::string, std::shared_ptr<Shader>> builtinShaders_;
     GLuint streamVao_ = 0, streamVbo_ = 0;
     size_t streamCapacity_ = 0;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
     RenderTexture* target_ = nullptr;
     uint64_t globalsStamp_ = 1;
     const Material* lastMaterial_ = nullptr;

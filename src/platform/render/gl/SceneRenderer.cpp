@@ -34,7 +34,38 @@ ShaderPass stateOnly(CullMode cull) {
     p.cull = cull;
     return p;
 }
+
+// Calls draw(first, count) for each run of neighbours that `together` joins.
+template <class T, class Together, class Draw>
+void forEachRun(const std::vector<T>& items, Together together, Draw draw) {
+    for (size_t i = 0; i < items.size();) {
+        size_t n = 1;
+        while (i + n < items.size() && together(items[i], items[i + n])) ++n;
+        draw(i, n);
+        i += n;
+    }
+}
+
+// Numbers the instanced entries of `items` in order and lists their matrices.
+template <class T>
+void packInstances(std::vector<T>& items, std::vector<InstanceData>& out) {
+    out.clear();
+    for (T& it : items)
+        if (it.instanced) {
+            it.instance = static_cast<uint32_t>(out.size());
+            out.push_back(InstanceData::From(it.model));
+        }
+}
 }  // namespace
+
+// The instanced variant when the shader and the material allow it, else the plain one.
+Program* SceneRenderer::ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced) {
+    instanced = allowed && s.supportsInstancing() && (!m || m->enableInstancing);
+    if (instanced)
+        if (Program* p = d_.GetProgram(s, pass, m ? m->keywordMask() : 0, true)) return p;
+    instanced = false;
+    return d_.GetProgram(s, pass, m ? m->keywordMask() : 0);
+}
 
 SceneRenderer::SceneRenderer(Device& d) : d_(d), terrain_(d) {
     lineMaterial_ = MaterialOr("", "Lines");
@@ -195,37 +226,8 @@ void SceneRenderer::ShadowPass(const View& v) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    auto caster = d_.BuiltinProgram("ShadowCaster");
-    for (Renderer* r : detail::enabledRenderers().items()) {
-        if (r->kind() != Renderer::Kind::Mesh || !r->castShadows() || !r->isLive()) continue;
-        int layer = r->gameObject()->layer();
-        if (!sun->cullingMask.Contains(layer)) continue;
-        Bounds b = r->bounds();
-        float lim = cam.LayerCullDistance(layer);
-        if (lim > 0 && Vector3::Distance(b.center, v.eye) > lim) continue;
-        if (!lightFrustum.Intersects(b)) continue;
-        auto* mr = static_cast<MeshRenderer*>(r);
-        MeshFilter* f = mr->filter();
-        GpuMesh* gm = f ? d_.Upload(f->sharedMesh) : nullptr;
-        if (!gm) continue;
-        Matrix4x4 model = r->transform()->renderMatrix();
-        bool mirrored = mirroredMatrix(model);
-        bool twoSided = r->shadowCastingMode == ShadowCastingMode::TwoSided;
-        // Back faces into the map: lit faces never shadow themselves.
-        const Material* m = r->sharedMaterial().get();
-        int pass = m && m->shader() ? m->shader()->FindPass("ShadowCaster") : -1;
-        Program* p = nullptr;
-        if (pass >= 0) {
-            ShaderPass state = m->shader()->passes()[pass];
-            if (twoSided) state.cull = CullMode::Off;
-            p = d_.UseProgram(d_.GetProgram(*m->shader(), pass, m->keywordMask()), state, m, !mirrored);
-        } else {
-            p = d_.UseProgram(caster, stateOnly(twoSided ? CullMode::Off : CullMode::Back), nullptr, !mirrored);
-        }
-        if (!p) continue;
-        d_.SetTransform(p, model, lightVP);
-        d_.DrawMesh(gm);
-    }
+    CollectCasters(v, *sun, lightFrustum);
+    DrawCasters(lightVP);
     TerrainView tv{lightFrustum, lightVP, v.eye, dist + radius, true};
     for (Terrain* t : Terrain::enabledTerrains())
         if (sun->cullingMask.Contains(t->gameObject()->layer())) terrain_.Draw(*t, tv);
@@ -239,6 +241,65 @@ void SceneRenderer::ShadowPass(const View& v) {
     glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::CollectCasters(const View& v, const Light& sun, const Frustum& lightFrustum) {
+    casters_.clear();
+    if (!casterShader_) casterShader_ = Shader::Find("ShadowCaster");
+    Camera& cam = *v.camera;
+    for (Renderer* r : detail::enabledRenderers().items()) {
+        if (r->kind() != Renderer::Kind::Mesh || !r->castShadows() || !r->isLive()) continue;
+        int layer = r->gameObject()->layer();
+        if (!sun.cullingMask.Contains(layer)) continue;
+        Bounds b = r->bounds();
+        float lim = cam.LayerCullDistance(layer);
+        if (lim > 0 && Vector3::Distance(b.center, v.eye) > lim) continue;
+        if (!lightFrustum.Intersects(b)) continue;
+        MeshFilter* f = static_cast<MeshRenderer*>(r)->filter();
+        GpuMesh* gm = f ? d_.Upload(f->sharedMesh) : nullptr;
+        if (!gm) continue;
+        Caster c{nullptr, nullptr, nullptr, gm, r->transform()->renderMatrix(), r->shadowCastingMode == ShadowCastingMode::TwoSided,
+                 false, false};
+        // Back faces into the map: lit faces never shadow themselves.
+        c.flip = !mirroredMatrix(c.model);
+        const Material* m = r->sharedMaterial().get();
+        int pass = m && m->shader() ? m->shader()->FindPass("ShadowCaster") : -1;
+        if (pass >= 0) {
+            c.material = m;
+            c.pass = &m->shader()->passes()[pass];
+            c.program = ProgramFor(*m->shader(), pass, m, true, c.instanced);
+        } else if (casterShader_) {
+            // Depth alone: one caster serves every material, so all share a run.
+            c.program = ProgramFor(*casterShader_, 0, nullptr, !m || m->enableInstancing, c.instanced);
+        }
+        if (c.program) casters_.push_back(c);
+    }
+    std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) {
+        if (a.program != b.program) return a.program < b.program;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.twoSided != b.twoSided) return a.twoSided < b.twoSided;
+        return a.flip < b.flip;
+    });
+}
+
+void SceneRenderer::DrawCasters(const Matrix4x4& lightVP) {
+    packInstances(casters_, instances_);
+    d_.SetInstances(instances_);
+    auto together = [](const Caster& a, const Caster& b) {
+        return a.instanced && b.instanced && a.program == b.program && a.material == b.material && a.mesh == b.mesh &&
+               a.twoSided == b.twoSided && a.flip == b.flip;
+    };
+    forEachRun(casters_, together, [&](size_t first, size_t count) {
+        const Caster& c = casters_[first];
+        ShaderPass state = c.pass ? *c.pass : stateOnly(CullMode::Back);
+        if (c.twoSided) state.cull = CullMode::Off;
+        Program* p = d_.UseProgram(c.program, state, c.material, c.flip);
+        if (!p) return;
+        d_.SetTransform(p, c.model, lightVP);
+        if (c.instanced) d_.DrawInstances(c.mesh, c.instance, count);
+        else d_.DrawMesh(c.mesh);
+    });
 }
 
 // ---------------------------------------------------------------- the scene
@@ -265,10 +326,14 @@ void SceneRenderer::AddMaterialItems(Renderer& r, const std::vector<std::shared_
     auto add = [&](const Material* m) {
         if (!m || !m->shader()) return;
         const Shader& s = *m->shader();
+        // Transparent meshes keep their back-to-front order, one by one.
+        bool canInstance = mesh && m->renderQueue() <= 2500;
         for (int p = 0; p < s.passCount(); ++p) {
             if (s.passes()[p].name == "ShadowCaster") continue;
+            bool instanced = false;
+            Program* program = ProgramFor(s, p, m, canInstance, instanced);
             items_.push_back({m, p, mesh, first, count, model, m->renderQueue(), r.sortingOrder, distance, mirrored,
-                              r.receiveShadows, d_.GetProgram(s, p, m->keywordMask())});
+                              r.receiveShadows, program, instanced});
         }
     };
     bool any = false;
@@ -329,10 +394,14 @@ void SceneRenderer::Collect(const View& v) {
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         bool ta = a.queue > 2500, tb = b.queue > 2500;
         if (ta != tb) return !ta;
-        if (!ta) {  // opaque: by queue, then state, then front to back
+        if (!ta) {  // opaque: by queue, then state (instanced runs side by side), then front to back
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.program != b.program) return a.program < b.program;
             if (a.material != b.material) return a.material < b.material;
+            if (a.pass != b.pass) return a.pass < b.pass;
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
             return a.distance < b.distance;
         }
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
@@ -342,19 +411,29 @@ void SceneRenderer::Collect(const View& v) {
 }
 
 void SceneRenderer::DrawItems(const View& v, bool transparent) {
+    if (!transparent) {  // transparent items are never instanced
+        packInstances(items_, instances_);
+        d_.SetInstances(instances_);
+    }
+    auto together = [](const Item& a, const Item& b) {
+        return a.instanced && b.instanced && a.program == b.program && a.material == b.material && a.pass == b.pass &&
+               a.mesh == b.mesh && a.receiveShadows == b.receiveShadows && a.mirrored == b.mirrored;
+    };
     Program* error = nullptr;
-    for (const Item& it : items_) {
-        if ((it.queue > 2500) != transparent) continue;
+    forEachRun(items_, together, [&](size_t first, size_t count) {
+        const Item& it = items_[first];
+        if ((it.queue > 2500) != transparent) return;
         Program* p = d_.UseProgram(it.program, it.material->shader()->passes()[it.pass], it.material, it.mirrored);
-        if (!p) {
+        if (!p) {  // no variant compiled (so not instanced either)
             if (!error) error = d_.BuiltinProgram("Hidden/Error");
             p = d_.UseProgram(error, ShaderPass(), nullptr, it.mirrored);
-            if (!p) continue;
+            if (!p) return;
         }
         d_.SetTransform(p, it.model, v.viewProjection, it.receiveShadows);
-        if (it.mesh) d_.DrawMesh(it.mesh);
+        if (it.instanced) d_.DrawInstances(it.mesh, it.instance, count);
+        else if (it.mesh) d_.DrawMesh(it.mesh);
         else d_.DrawStream(arena_.data() + it.first, it.count, GL_TRIANGLES);
-    }
+    });
 }
 
 void SceneRenderer::DrawTerrains(const View& v) {

@@ -1,7 +1,9 @@
 #pragma once
 // Platform-internal: draws one camera: sun shadow map, clear, opaque meshes,
 // terrain and trees, sky, transparent meshes, lines, text and particles,
-// then the camera's image effects.
+// then the camera's image effects. Opaque mesh renderers that share a mesh, a
+// material and their pass state are drawn in one instanced call, in the
+// shadow map too, when the shader declares #instancing.
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "platform/render/TextMesh.hpp"
 #include "platform/render/gl/Device.hpp"
 #include "platform/render/gl/TerrainDraw.hpp"
+
+namespace th {
+class Light;
+}
 
 namespace th::gl {
 
@@ -51,10 +57,26 @@ private:
         bool mirrored;
         bool receiveShadows;
         Program* program;
+        bool instanced;  // `program` is the instanced variant
+        uint32_t instance = 0;  // where its InstanceData sits in this pass's list
+    };
+    // A mesh in the shadow map: its material's ShadowCaster pass, or the
+    // built-in caster for any material (material null then).
+    struct Caster {
+        Program* program;
+        const Material* material;
+        const ShaderPass* pass;  // null: the built-in caster
+        GpuMesh* mesh;
+        Matrix4x4 model;
+        bool twoSided, flip, instanced;
+        uint32_t instance = 0;
     };
     View MakeView(Camera& cam) const;
     void SetupGlobals(const View& v, Rect viewport);
     void ShadowPass(const View& v);
+    void CollectCasters(const View& v, const Light& sun, const Frustum& lightFrustum);
+    void DrawCasters(const Matrix4x4& lightVP);
+    Program* ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced);
     void Clear(const Camera& cam, Rect viewport);
     void Collect(const View& v);
     void AddMaterialItems(Renderer& r, const std::vector<std::shared_ptr<Material>>& mats, const Material* fallback,
@@ -69,9 +91,12 @@ private:
     Device& d_;
     TerrainDraw terrain_;
     std::vector<Item> items_;
+    std::vector<Caster> casters_;
+    std::vector<InstanceData> instances_;
     std::vector<detail::ImmediateVertex> arena_;
     const detail::FontAtlas* font_ = nullptr;
     std::shared_ptr<Material> textMaterial_, lineMaterial_, particleMaterial_, defaultMaterial_;
+    std::shared_ptr<Shader> casterShader_;
     GLuint effectDepth_ = 0;  // the depth texture of the camera whose effects are running
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowRes_ = 0;
