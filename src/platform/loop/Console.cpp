@@ -187,6 +187,23 @@ void registerBuiltins() {
                           g->SetActive(a[2] == "true");
                           return ConsoleResult{};
                       });
+    Console::Register("move", "move PATH X Y Z  (put an object at a world position)", [](const std::vector<std::string>& a) {
+        if (a.size() != 5) return ConsoleResult::Fail("usage: move PATH X Y Z");
+        GameObject* g = Console::FindObject(a[1]);
+        if (!g) return ConsoleResult::Fail("no object \"" + a[1] + "\"");
+        g->transform()->setPosition({static_cast<float>(std::atof(a[2].c_str())), static_cast<float>(std::atof(a[3].c_str())),
+                                     static_cast<float>(std::atof(a[4].c_str()))});
+        return ConsoleResult{};
+    });
+    Console::Register("rotate", "rotate PATH X Y Z  (turn an object to world Euler angles)", [](const std::vector<std::string>& a) {
+        if (a.size() != 5) return ConsoleResult::Fail("usage: rotate PATH X Y Z");
+        GameObject* g = Console::FindObject(a[1]);
+        if (!g) return ConsoleResult::Fail("no object \"" + a[1] + "\"");
+        g->transform()->setEulerAngles({static_cast<float>(std::atof(a[2].c_str())),
+                                        static_cast<float>(std::atof(a[3].c_str())),
+                                        static_cast<float>(std::atof(a[4].c_str()))});
+        return ConsoleResult{};
+    });
     Console::Register("help", "help", [](const std::vector<std::string>&) {
         ConsoleResult r;
         r.output = Console::Help();

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Renders the README's pictures into docs/screenshots with the game's own
+# offscreen renderer: ./tools/screenshots/take.sh (after a build).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+mkdir -p docs/screenshots
+bin=build/taiga-haul
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+shot() {  # scene script
+    "$bin" --scene "$1" --script "tools/screenshots/$2" --screenshot "$tmp/last.png" --frames 2000 \
+        --data-dir "$tmp/data" --config-dir "$tmp/config" >/dev/null 2>&1
+}
+shot menu menu.txt
+shot menu freeride.txt
+shot menu win.txt
+shot menu dusk.txt
+ls -1 docs/screenshots
