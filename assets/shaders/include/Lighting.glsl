@@ -28,10 +28,10 @@ vec3 th_Light(vec3 albedo, vec3 worldPos, vec3 n, float gloss, float shadow) {
     vec3 light = th_AmbientColor.rgb * (0.78 + 0.22 * n.y);
     // The sun, plus a faint wrap-around fill so that shaded sides keep their shape.
     light += th_SunColor.rgb * (max(ndl, 0.0) * shadow + 0.12 * clamp(ndl * 0.5 + 0.5, 0.0, 1.0));
-    vec3 spec = vec3(0.0);
+    vec3 specular = vec3(0.0);
     if (gloss > 0.0) {
         vec3 h = normalize(l + toEye);
-        spec = th_SunColor.rgb * pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * shadow * step(0.0, ndl);
+        specular = th_SunColor.rgb * pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * shadow * step(0.0, ndl);
     }
     for (int i = 0; i < TH_MAX_LIGHTS; ++i) {
         if (i >= th_LightCount) break;
@@ -49,7 +49,7 @@ vec3 th_Light(vec3 albedo, vec3 worldPos, vec3 n, float gloss, float shadow) {
         }
         light += th_LightColor[i].rgb * max(dot(n, ld), 0.0) * att;
     }
-    return albedo * light + spec;
+    return albedo * light + specular;
 }
 
 vec3 th_Fog(vec3 color, vec3 worldPos) {

@@ -181,23 +181,23 @@ void PhysicsWorld::Flush() {
 void PhysicsWorld::Resolve(ColliderRec& r) {
     Collider& c = *r.collider;
     r.dirty = false;
-    ColliderShape spec;
-    c.DescribeShape(spec);
+    ColliderShape described;
+    c.DescribeShape(described);
     Vector3 scale = c.transform()->lossyScale();
-    bool trigger = c.isTrigger && spec.kind != ColliderShape::Kind::Wheel;
+    bool trigger = c.isTrigger && described.kind != ColliderShape::Kind::Wheel;
     BodyRec* body = FindBody(c);
     bool forBody = body && !trigger;
-    bool reshape = !r.built || !(spec == r.spec) || !sameScale(scale, r.scale) || trigger != r.trigger || forBody != r.forBody;
+    bool reshape = !r.built || !(described == r.described) || !sameScale(scale, r.scale) || trigger != r.trigger || forBody != r.forBody;
     if (body == r.body && !reshape) return;
     Detach(r);
     if (reshape) {
-        r.spec = spec;
+        r.described = described;
         r.scale = scale;
         r.trigger = trigger;
         r.forBody = forBody;
         r.built = true;
         retiredShapes_.push_back(std::move(r.data));
-        if (!r.wheel()) r.data = BuildShape(spec, scale, forBody, &c, r.offset);
+        if (!r.wheel()) r.data = BuildShape(described, scale, forBody, &c, r.offset);
     }
     Attach(r, body);
 }
@@ -421,9 +421,9 @@ void PhysicsWorld::CheckForChanges() {
             }
     }
     for (auto& r : colliders_) {
-        ColliderShape spec;
-        r->collider->DescribeShape(spec);
-        if (!(spec == r->spec) || (r->collider->isTrigger && !r->wheel()) != r->trigger) {
+        ColliderShape described;
+        r->collider->DescribeShape(described);
+        if (!(described == r->described) || (r->collider->isTrigger && !r->wheel()) != r->trigger) {
             r->dirty = true;
             structureDirty_ = true;
         }

@@ -18,9 +18,9 @@ Vector3 absScale(Vector3 s) { return Vector3(std::fabs(s.x), std::fabs(s.y), std
 
 std::string who(const Collider* c) { return c && c->gameObject() ? c->transform()->path() : std::string("?"); }
 
-void box(ShapeData& d, const ColliderShape& spec, Vector3 s) {
-    btVector3 half(std::max(1e-3f, std::fabs(spec.size.x) * s.x * 0.5f), std::max(1e-3f, std::fabs(spec.size.y) * s.y * 0.5f),
-                   std::max(1e-3f, std::fabs(spec.size.z) * s.z * 0.5f));
+void box(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s) {
+    btVector3 half(std::max(1e-3f, std::fabs(shapeDesc.size.x) * s.x * 0.5f), std::max(1e-3f, std::fabs(shapeDesc.size.y) * s.y * 0.5f),
+                   std::max(1e-3f, std::fabs(shapeDesc.size.z) * s.z * 0.5f));
     auto shape = std::make_unique<btBoxShape>(half);
     // Bullet's margin sits inside the box; keep it within thin boxes.
     shape->setMargin(std::min<btScalar>(0.04, half[half.minAxis()] * 0.25));
@@ -28,18 +28,18 @@ void box(ShapeData& d, const ColliderShape& spec, Vector3 s) {
     d.shape = std::move(shape);
 }
 
-void sphere(ShapeData& d, const ColliderShape& spec, Vector3 s) {
-    btScalar r = std::max(1e-3f, std::fabs(spec.radius) * std::max({s.x, s.y, s.z}));
+void sphere(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s) {
+    btScalar r = std::max(1e-3f, std::fabs(shapeDesc.radius) * std::max({s.x, s.y, s.z}));
     d.shape = std::make_unique<btSphereShape>(r);
     d.volume = 4.0 / 3.0 * kPi * r * r * r;
 }
 
-void capsule(ShapeData& d, const ColliderShape& spec, Vector3 s) {
-    int axis = std::clamp(spec.direction, 0, 2);
+void capsule(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s) {
+    int axis = std::clamp(shapeDesc.direction, 0, 2);
     float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
     float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-    btScalar r = std::max(1e-3f, std::fabs(spec.radius) * across);
-    btScalar h = std::max<btScalar>(0, std::fabs(spec.height) * along - 2 * r);
+    btScalar r = std::max(1e-3f, std::fabs(shapeDesc.radius) * across);
+    btScalar h = std::max<btScalar>(0, std::fabs(shapeDesc.height) * along - 2 * r);
     if (axis == 0) d.shape = std::make_unique<btCapsuleShapeX>(r, h);
     else if (axis == 1) d.shape = std::make_unique<btCapsuleShape>(r, h);
     else d.shape = std::make_unique<btCapsuleShapeZ>(r, h);
@@ -51,8 +51,8 @@ btScalar boxVolume(const btVector3& mn, const btVector3& mx) {
     return std::max<btScalar>(e.x() * e.y() * e.z(), 1e-6);
 }
 
-bool mesh(ShapeData& d, const ColliderShape& spec, Vector3 s, bool hull, Collider* owner) {
-    const Mesh* m = spec.mesh;
+bool mesh(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, bool hull, Collider* owner) {
+    const Mesh* m = shapeDesc.mesh;
     if (!m || m->vertices.empty()) {
         Debug::LogWarning("MeshCollider on '" + who(owner) + "' has no mesh");
         return false;
@@ -101,8 +101,8 @@ bool mesh(ShapeData& d, const ColliderShape& spec, Vector3 s, bool hull, Collide
     return true;
 }
 
-bool terrain(ShapeData& d, const ColliderShape& spec, Vector3 s, Collider* owner, btTransform& offset) {
-    const TerrainData* t = spec.terrain;
+bool terrain(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, Collider* owner, btTransform& offset) {
+    const TerrainData* t = shapeDesc.terrain;
     int res = t ? t->heightmapResolution : 0;
     if (!t || res < 2 || t->heights.size() < static_cast<size_t>(res) * res) {
         Debug::LogWarning("TerrainCollider on '" + who(owner) + "' has no height data");
@@ -130,24 +130,24 @@ bool terrain(ShapeData& d, const ColliderShape& spec, Vector3 s, Collider* owner
 }
 }  // namespace
 
-ShapeData BuildShape(const ColliderShape& spec, Vector3 scale, bool forBody, Collider* owner, btTransform& offset) {
+ShapeData BuildShape(const ColliderShape& shapeDesc, Vector3 scale, bool forBody, Collider* owner, btTransform& offset) {
     ShapeData d;
     Vector3 s = absScale(scale);
     offset.setIdentity();
     using K = ColliderShape::Kind;
     bool ok = true;
-    switch (spec.kind) {
-        case K::Box: box(d, spec, s); break;
-        case K::Sphere: sphere(d, spec, s); break;
-        case K::Capsule: capsule(d, spec, s); break;
-        case K::Mesh: ok = mesh(d, spec, s, forBody, owner); break;
-        case K::ConvexMesh: ok = mesh(d, spec, s, true, owner); break;
-        case K::Terrain: ok = terrain(d, spec, s, owner, offset); break;
+    switch (shapeDesc.kind) {
+        case K::Box: box(d, shapeDesc, s); break;
+        case K::Sphere: sphere(d, shapeDesc, s); break;
+        case K::Capsule: capsule(d, shapeDesc, s); break;
+        case K::Mesh: ok = mesh(d, shapeDesc, s, forBody, owner); break;
+        case K::ConvexMesh: ok = mesh(d, shapeDesc, s, true, owner); break;
+        case K::Terrain: ok = terrain(d, shapeDesc, s, owner, offset); break;
         default: ok = false; break;
     }
     if (!ok) return ShapeData{};
-    if (spec.kind == K::Box || spec.kind == K::Sphere || spec.kind == K::Capsule)
-        offset.setOrigin(ToBt(Vector3::Scale(spec.center, scale)));
+    if (shapeDesc.kind == K::Box || shapeDesc.kind == K::Sphere || shapeDesc.kind == K::Capsule)
+        offset.setOrigin(ToBt(Vector3::Scale(shapeDesc.center, scale)));
     d.shape->setUserPointer(owner);
     return d;
 }

@@ -22,7 +22,7 @@ struct BodyRec;
 struct ColliderRec {
     Collider* collider = nullptr;
     BodyRec* body = nullptr;  // the body it is part of; null for a static collider
-    ColliderShape spec;       // what the shape was built from
+    ColliderShape described;       // what the shape was built from
     Vector3 scale{1, 1, 1};
     bool trigger = false;
     bool forBody = false;  // built to move with a body (meshes become hulls)
@@ -37,7 +37,7 @@ struct ColliderRec {
     int childIndex = -1;
     size_t slot = 0;  // place in the world's list
 
-    bool wheel() const { return spec.kind == ColliderShape::Kind::Wheel; }
+    bool wheel() const { return described.kind == ColliderShape::Kind::Wheel; }
     bool solidInBody() const { return body && !trigger && !wheel(); }
 };
 

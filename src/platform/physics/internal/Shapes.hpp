@@ -31,10 +31,10 @@ struct ShapeData {
     btScalar volume = 0;  // for sharing a body's mass between its colliders
 };
 
-// Builds the shape for `spec` at `scale`; `forBody` turns meshes into hulls.
+// Builds the shape for `shapeDesc` at `scale`; `forBody` turns meshes into hulls.
 // `offset` receives the shape's pose in the collider's frame. The shape's
 // user pointer is set to `owner`. Returns an empty ShapeData (and logs why)
 // for a shape that cannot be built.
-ShapeData BuildShape(const ColliderShape& spec, Vector3 scale, bool forBody, Collider* owner, btTransform& offset);
+ShapeData BuildShape(const ColliderShape& shapeDesc, Vector3 scale, bool forBody, Collider* owner, btTransform& offset);
 
 }  // namespace th::phys
