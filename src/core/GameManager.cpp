@@ -118,6 +118,9 @@ void GameManager::Start() {
         fr->TaskCompletedEvent().Add([self] {
             if (self) self->ShowTaskCompletionMenu();
         });
+        fr->TaskStartedEvent().Add([self] {
+            if (self) self->taskPaid_ = false;
+        });
     }
 
     PlayerData* pd = PlayerData::instance.get();

@@ -233,6 +233,10 @@ private:
     Coroutine StartRoutine();
     void LoadLevelScene(const std::string& name);
     EventToken goldToken_ = 0, fuelBarToken_ = 0, fuelCheckToken_ = 0, durabilityBarToken_ = 0, breakdownToken_ = 0;
+    // A goal met again in the same moment (two logs landing in one step)
+    // raises the completion again; the reward is paid once.
+    bool missionPaid_ = false;
+    bool taskPaid_ = false;
 };
 
 }  // namespace th

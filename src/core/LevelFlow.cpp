@@ -17,6 +17,8 @@ bool sceneLoading() { return SceneManager::loadProgress() >= 0; }
 }  // namespace
 
 void GameManager::ShowWinMenu() {
+    if (missionPaid_) return;
+    missionPaid_ = true;
     TurnOffCarsGUI();
     AudioManager::Play("win");
     Pause();
@@ -34,6 +36,8 @@ void GameManager::ShowWinMenu() {
 }
 
 void GameManager::ShowTaskCompletionMenu() {
+    if (taskPaid_) return;
+    taskPaid_ = true;
     AudioManager::Play("win");
     Pause();
     IFreeRideTasks* fr = freeRide();

@@ -21,6 +21,8 @@ public:
     virtual void Init() = 0;
     // Raised when the running task's goal is met or its finish is reached.
     virtual Event<>& TaskCompletedEvent() = 0;
+    // Raised when a task starts.
+    virtual Event<>& TaskStartedEvent() = 0;
     // The running task, or null between tasks.
     virtual const Task* RunningTask() const = 0;
 };

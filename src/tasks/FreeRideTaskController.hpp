@@ -45,6 +45,7 @@ class FreeRideTaskController : public MonoBehaviour, public IFreeRideTasks {
     // IFreeRideTasks
     void Init() override;
     Event<>& TaskCompletedEvent() override { return TaskCompleted; }
+    Event<>& TaskStartedEvent() override { return TaskStarted; }
     const Task* RunningTask() const override { return CurrentTask ? &*CurrentTask : nullptr; }
 
     void StartTask(TaskGiver* taskGiver);

@@ -27,10 +27,12 @@ inline std::vector<std::string>& linkCalls() {
 class FakeFreeRide : public MonoBehaviour, public IFreeRideTasks {
     TH_COMPONENT(FakeFreeRide, MonoBehaviour)
     Event<> completed;
+    Event<> started;
     Task task;
     bool running = false;
     void Init() override { linkCalls().push_back("free ride"); }
     Event<>& TaskCompletedEvent() override { return completed; }
+    Event<>& TaskStartedEvent() override { return started; }
     const Task* RunningTask() const override { return running ? &task : nullptr; }
 };
 class FakeBots : public MonoBehaviour, public IBotSpawner {

@@ -45,9 +45,14 @@ TEST(LevelFlow, MissionWonStopsTimePaysOnceAndUnlocksAtMostOneMissionUpToThirty)
         for (const char* hidden : {"gameGUI", "commonGUI", "towGUI", "loggingTruckCarGUI"})
             EXPECT_FALSE(kit.Shown(hidden)) << hidden;
 
+        // The goal met again (a third log in the same moment) pays nothing more.
+        kit.tasks->IncrementItem(ItemType::LogInCart, 1);
+        EXPECT_EQ(PlayerData::Gold(), gold + 100 * c.mission);
+
         // The finish trigger's completion on top: the manager's handler has unlocked already.
         kit.tasks->CompleteMission();
         EXPECT_EQ(PlayerData::highestLevel, c.expectedHighest);
+        EXPECT_EQ(PlayerData::Gold(), gold + 100 * c.mission);
         (void)gm;
     }
 }
@@ -86,6 +91,12 @@ TEST(LevelFlow, FreeRideTaskCompletedPaysTheRunningTasksRewardBehindItsScreen) {
     EXPECT_TRUE(kit.taskCompletionMenu->gameObject()->activeSelf());
     EXPECT_EQ(kit.taskCompletionMenu->reward, 250);
     EXPECT_FALSE(kit.winMenu->gameObject()->activeSelf());
+    // Raised again while the task is still set: paid once. The next task pays again.
+    freeRide->completed.Invoke();
+    EXPECT_EQ(PlayerData::Gold(), gold + 250);
+    freeRide->started.Invoke();
+    freeRide->completed.Invoke();
+    EXPECT_EQ(PlayerData::Gold(), gold + 500);
     (void)gm;
 }
 
