@@ -1,3 +1,4 @@
+#include "platform/scene/RefList.hpp"
 #include "platform/audio/AudioSystem.hpp"
 
 #include <algorithm>
@@ -14,22 +15,12 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::
 AudioSystem* AudioSystem::Of(World* w) { return w ? &w->GetOrCreateSystem<AudioSystem>() : nullptr; }
 
 namespace {
-template <class T>
-void addOnce(std::vector<Ref<T>>& list, T* x) {
-    for (auto& r : list)
-        if (r.get() == x) return;
-    list.push_back(Ref<T>(x));
-}
-template <class T>
-void removeFrom(std::vector<Ref<T>>& list, T* x) {
-    std::erase_if(list, [&](const Ref<T>& r) { return !r || r.get() == x; });
-}
 }  // namespace
 
-void AudioSystem::Register(AudioSource* s) { addOnce(sources_, s); }
-void AudioSystem::Unregister(AudioSource* s) { removeFrom(sources_, s); }
-void AudioSystem::Register(AudioListener* l) { addOnce(listeners_, l); }
-void AudioSystem::Unregister(AudioListener* l) { removeFrom(listeners_, l); }
+void AudioSystem::Register(AudioSource* s) { AddOnce(sources_, s); }
+void AudioSystem::Unregister(AudioSource* s) { RemoveFrom(sources_, s); }
+void AudioSystem::Register(AudioListener* l) { AddOnce(listeners_, l); }
+void AudioSystem::Unregister(AudioListener* l) { RemoveFrom(listeners_, l); }
 
 void AudioSystem::FrameStart() {
     World* w = World::current();

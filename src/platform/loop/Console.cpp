@@ -116,13 +116,7 @@ void registerBuiltins() {
         if (!Console::FindMember(a[1], a[2], c, name, err)) return ConsoleResult::Fail(err);
         const FieldDesc* f = c->typeDesc().FindField(name);
         if (!f) return ConsoleResult::Fail(c->typeDesc().name + " has no field " + name);
-        ImmediateRefs refs;
-        try {
-            f->Read(static_cast<Component*>(c), Console::ParseLiteral(a[3]), refs);
-        } catch (const ReadError& e) {
-            return ConsoleResult::Fail(a[2] + ": " + e.what());
-        }
-        if (!refs.error.empty()) return ConsoleResult::Fail(refs.error);
+        if (!Console::WriteField(*c, *f, Console::ParseLiteral(a[3]), err)) return ConsoleResult::Fail(a[2] + ": " + err);
         return ConsoleResult{};
     });
     Console::Register("print", "print NAME | print PATH Component.field", [](const std::vector<std::string>& a) {
@@ -265,6 +259,23 @@ Value Console::ParseLiteral(const std::string& token) {
     return Value(token);
 }
 
+Value Console::ReadField(const Component& c, const FieldDesc& f) {
+    PathRefs refs;
+    return f.Write(static_cast<const void*>(&c), refs);
+}
+
+bool Console::WriteField(Component& c, const FieldDesc& f, const Value& v, std::string& error) {
+    ImmediateRefs refs;
+    try {
+        f.Read(static_cast<void*>(&c), v, refs);
+    } catch (const ReadError& e) {
+        error = e.what();
+        return false;
+    }
+    error = refs.error;
+    return error.empty();
+}
+
 GameObject* Console::FindObject(const std::string& path) {
     World* w = World::current();
     if (!w) return nullptr;
@@ -342,8 +353,7 @@ bool Console::Evaluate(const std::vector<std::string>& t, size_t& pos, Value& ou
             error = c->typeDesc().name + " has no field " + name;
             return false;
         }
-        PathRefs refs;
-        out = f->Write(static_cast<const Component*>(c), refs);
+        out = ReadField(*c, *f);
         pos += 2;
         return true;
     }

@@ -43,6 +43,11 @@ struct Console {
                            std::string& error);
     // A token as a value: JSON when it parses, else the bare word as a string.
     static Value ParseLiteral(const std::string& token);
+    // A field's value with references written as object paths ("/A/B").
+    static Value ReadField(const Component& c, const FieldDesc& f);
+    // Sets a field from a value, references resolved from the loaded scenes at
+    // once; false with the reason when the value does not fit.
+    static bool WriteField(Component& c, const FieldDesc& f, const Value& v, std::string& error);
     // Reads a value expression starting at tokens[pos]: a named value, or
     // PATH Component.field, or `active PATH`, `exists PATH`, `log TEXT`,
     // `near PATH X Y Z RADIUS`.

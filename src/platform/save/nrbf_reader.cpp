@@ -15,16 +15,7 @@ namespace th::nrbf {
 
 namespace {
 
-template <std::size_t N>
-struct UnsignedOf;
-template <>
-struct UnsignedOf<1> { using type = std::uint8_t; };
-template <>
-struct UnsignedOf<2> { using type = std::uint16_t; };
-template <>
-struct UnsignedOf<4> { using type = std::uint32_t; };
-template <>
-struct UnsignedOf<8> { using type = std::uint64_t; };
+using wire::UnsignedOf;
 
 template <class T>
 T loadLE(const std::uint8_t* p) {

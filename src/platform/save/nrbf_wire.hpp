@@ -10,6 +10,18 @@
 
 namespace th::nrbf::wire {
 
+// The unsigned integer of a value's width, for little-endian loads and stores.
+template <std::size_t N>
+struct UnsignedOf;
+template <>
+struct UnsignedOf<1> { using type = std::uint8_t; };
+template <>
+struct UnsignedOf<2> { using type = std::uint16_t; };
+template <>
+struct UnsignedOf<4> { using type = std::uint32_t; };
+template <>
+struct UnsignedOf<8> { using type = std::uint64_t; };
+
 enum Record : std::uint8_t {
     SerializationHeader = 0,
     ClassWithId = 1,

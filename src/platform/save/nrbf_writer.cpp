@@ -17,16 +17,7 @@ namespace th::nrbf {
 
 namespace {
 
-template <std::size_t N>
-struct UnsignedOf;
-template <>
-struct UnsignedOf<1> { using type = std::uint8_t; };
-template <>
-struct UnsignedOf<2> { using type = std::uint16_t; };
-template <>
-struct UnsignedOf<4> { using type = std::uint32_t; };
-template <>
-struct UnsignedOf<8> { using type = std::uint64_t; };
+using wire::UnsignedOf;
 
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 

@@ -19,25 +19,6 @@ namespace th::debug {
 
 namespace {
 
-class PathWriter : public WriteContext {
-public:
-    Value RefToValue(Object* target) override {
-        if (!target) return Value();
-        auto* g = dynamic_cast<GameObject*>(target->ownerObject());
-        return g ? Value(std::string("/").append(g->transform()->path())) : Value();
-    }
-};
-
-class PathReader : public ReadContext {
-public:
-    std::string error;
-    void ResolveRef(const std::string& path, std::function<bool(Object*)> assign, const char* expected) override {
-        GameObject* g = Console::FindObject(path);
-        if (!g) error = "no object \"" + path + "\"";
-        else if (!assign(g)) error = "\"" + path + "\" has no " + expected;
-    }
-};
-
 const ImVec4 kGrey(0.55f, 0.58f, 0.6f, 1), kRed(1, 0.45f, 0.4f, 1), kYellow(1, 0.85f, 0.4f, 1),
     kCommand(0.6f, 0.8f, 1, 1);
 
@@ -48,23 +29,14 @@ void sizeFont() { ImGui::SetWindowFontScale(18.0f / std::max(1.0f, overlay::font
 }  // namespace
 
 std::string FieldText(const Component& c, const FieldDesc& f) {
-    PathWriter w;
-    Value v = f.Write(static_cast<const void*>(&c), w);
+    Value v = Console::ReadField(c, f);
     return v.isString() ? v.asString() : v.Dump();
 }
 
 bool SetFieldText(Component& c, const FieldDesc& f, const std::string& text, std::string& error) {
     // A string field takes the text as it stands; everything else reads like a console value.
     Value v = f.ops && f.ops->name() == "string" ? Value(text) : Console::ParseLiteral(text);
-    PathReader refs;
-    try {
-        f.Read(static_cast<void*>(&c), v, refs);
-    } catch (const ReadError& e) {
-        error = e.what();
-        return false;
-    }
-    error = refs.error;
-    return error.empty();
+    return Console::WriteField(c, f, v, error);
 }
 
 std::vector<std::string> FrameStatLines(World& w, float dt) {

@@ -1,3 +1,4 @@
+#include "platform/scene/RefList.hpp"
 #include "platform/ui/UISystem.hpp"
 
 #include <algorithm>
@@ -16,23 +17,12 @@ UISystem::UISystem() { RegisterUIOverlay(); }
 UISystem* UISystem::Of(World* w) { return w ? &w->GetOrCreateSystem<UISystem>() : nullptr; }
 
 namespace {
-template <class T>
-void addOnce(std::vector<Ref<T>>& list, T* x) {
-    for (auto& r : list)
-        if (r.get() == x) return;
-    list.push_back(Ref<T>(x));
-}
-template <class T>
-void removeFrom(std::vector<Ref<T>>& list, T* x) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Ref<T>& r) { return !r || r.get() == x; }),
-               list.end());
-}
 }  // namespace
 
-void UISystem::Register(Canvas* c) { addOnce(canvases_, c); }
-void UISystem::Unregister(Canvas* c) { removeFrom(canvases_, c); }
-void UISystem::Register(EventSystem* e) { addOnce(eventSystems_, e); }
-void UISystem::Unregister(EventSystem* e) { removeFrom(eventSystems_, e); }
+void UISystem::Register(Canvas* c) { AddOnce(canvases_, c); }
+void UISystem::Unregister(Canvas* c) { RemoveFrom(canvases_, c); }
+void UISystem::Register(EventSystem* e) { AddOnce(eventSystems_, e); }
+void UISystem::Unregister(EventSystem* e) { RemoveFrom(eventSystems_, e); }
 
 EventSystem* UISystem::currentEventSystem() const {
     for (auto it = eventSystems_.rbegin(); it != eventSystems_.rend(); ++it)
