@@ -4,10 +4,9 @@
 // sinking wheels, the mud spray, the righting check and the trailer rule.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
+#include "FrameTimes.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "platform/app/Application.hpp"
@@ -66,15 +65,9 @@ static void BM_NineVehiclesInMud(benchmark::State& state) {
     Input::SetVirtualAxis("Horizontal", 0.4f);
     for (int i = 0; i < 100; ++i) w.Frame(0.02);  // under way
 
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        w.Frame(0.02);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(0.02); });
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p90_ms"] = bench::Percentile(ms, 0.9);
     InstallVehicleGameHooks();
 }
 BENCHMARK(BM_NineVehiclesInMud)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);

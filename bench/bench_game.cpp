@@ -4,10 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 
+#include "FrameTimes.hpp"
 #include "core/PlayerData.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/loop/World.hpp"
@@ -37,11 +36,6 @@ double peakMegabytes() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
 }
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
 }  // namespace
 
 static void BM_GameSceneLoad(benchmark::State& state) {
@@ -57,15 +51,10 @@ static void BM_GameFrameHeadless(benchmark::State& state) {
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);  // past the start routine
     Input::SetVirtualAxis("Vertical", 1);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        w.Frame(1.0 / 60.0);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(1.0 / 60.0); });
     Input::SetVirtualAxis("Vertical", 0);
-    state.counters["median_ms"] = percentile(ms, 0.5);
-    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(ms, 0.99);
     state.counters["peak_MB"] = peakMegabytes();
 }
 

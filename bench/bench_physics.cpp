@@ -3,11 +3,10 @@
 // are still landing and rolling while the steps are timed; the trucks drive.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "FrameTimes.hpp"
 #include "platform/loop/MonoBehaviour.hpp"
 #include "platform/loop/World.hpp"
 #include "platform/physics/Physics.hpp"
@@ -80,17 +79,11 @@ static void BM_PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) addTruck(*data, {-150 + 30.0f * i, 0, 80.0f + 10 * (i % 3)}, static_cast<float>(i));
     for (int i = 0; i < 25; ++i) w.Frame(0.02);  // half a second: the heap is landing
 
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        w.Frame(0.02);  // one frame of one fixed step
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(0.02); });  // one frame of one fixed step
     w.CollectSystemStats();
     state.counters["logs"] = logs;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p90_ms"] = bench::Percentile(ms, 0.9);
     state.counters["awake_at_end"] = w.stats.counters["awakeBodies"];
 }
 BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Iterations(200)->Unit(benchmark::kMillisecond);

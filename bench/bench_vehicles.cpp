@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "FrameTimes.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/loop/SceneLoader.hpp"
 #include "platform/loop/World.hpp"
@@ -42,17 +42,11 @@ static void BM_NineVehiclesStep(benchmark::State& state) {
     Input::SetVirtualAxis("Horizontal", 0.4f);
     for (int i = 0; i < 100; ++i) w.Frame(0.02);  // under way
 
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        w.Frame(0.02);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(0.02); });
     float fastest = 0;
     for (auto* c : FindObjectsOfType<VehicleController>()) fastest = std::max(fastest, c->speed);
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p90_ms"] = bench::Percentile(ms, 0.9);
     state.counters["fastest_kmh"] = fastest;
 }
 BENCHMARK(BM_NineVehiclesStep)->Iterations(500)->Unit(benchmark::kMillisecond);

@@ -12,13 +12,6 @@ Event<> BrindleAdsManager::InterstitialCompleted;
 namespace {
 ads::MediationSdk& sdk() { return ads::MediationSdk::Get(); }
 
-Transform* findDeep(Transform* t, std::string_view name) {
-    for (Transform* c : t->children()) {
-        if (c->gameObject()->name() == name) return c;
-        if (Transform* d = findDeep(c, name)) return d;
-    }
-    return nullptr;
-}
 }  // namespace
 
 bool BrindleAdsManager::IsAvailableRewarded() {
@@ -38,8 +31,8 @@ void BrindleAdsManager::Awake() {
     if (!FindObjectOfType<EventSystem>(true)) Debug::LogError("It seems that the scene doesn't have EventSystem.");
     if (Transform* canvas = transform()->Find("AdCanvas")) {
         adCanvasGO = canvas->gameObject();
-        if (Transform* t = findDeep(canvas, "FakeMessageText")) fakeAdevertText = t->gameObject()->GetComponent<Text>();
-        if (Transform* b = findDeep(canvas, "CloseButton")) fakeAdevertButton = b->gameObject()->GetComponent<Button>();
+        if (Transform* t = canvas->FindDeep("FakeMessageText")) fakeAdevertText = t->gameObject()->GetComponent<Text>();
+        if (Transform* b = canvas->FindDeep("CloseButton")) fakeAdevertButton = b->gameObject()->GetComponent<Button>();
     }
     if (Button* b = fakeAdevertButton.get())
         b->onClick.AddListener([self = Ref<BrindleAdsManager>(this)] {

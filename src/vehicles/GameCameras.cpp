@@ -25,13 +25,6 @@ constexpr std::array<NamedChase, 7> kChase{{
     {"PlayerTowTruck", {16, 8, 4.2f}},
 }};
 
-Transform* findByName(Transform* t, const std::string& name) {
-    for (Transform* c : t->children()) {
-        if (c->gameObject()->name() == name) return c;
-        if (Transform* d = findByName(c, name)) return d;
-    }
-    return nullptr;
-}
 }  // namespace
 
 bool ChaseSettingsFor(std::string_view vehicleName, ChaseSettings& out) {
@@ -100,7 +93,7 @@ void NextCamera(CameraManager& m) {
         if (auto* config = target->gameObject()->GetComponent<VehicleCameraConfig>())
             m.orbitCamera->distance = config->distance;
     }
-    m.wheelMarker = findByName(target, m.wheelCameraMarker);
+    m.wheelMarker = target->FindDeep(m.wheelCameraMarker);
     auto apply = [&](int mode) {
         switch (mode) {
             case 2:

@@ -145,6 +145,14 @@ Transform* Transform::Find(std::string_view path) const {
     return t == this ? nullptr : const_cast<Transform*>(t);
 }
 
+Transform* Transform::FindDeep(std::string_view name) const {
+    for (Transform* c : children_) {
+        if (c->gameObject()->name() == name) return c;
+        if (Transform* d = c->FindDeep(name)) return d;
+    }
+    return nullptr;
+}
+
 int Transform::GetSiblingIndex() const {
     const auto& list = parent_ ? parent_->children_ : gameObject()->scene()->roots();
     auto it = std::find(list.begin(), list.end(), this);

@@ -73,6 +73,8 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     // A direct child by name, or a path of names separated by '/'. Inactive children included.
     Transform* Find(std::string_view path) const;
+    // The first descendant with this name at any depth, searched depth-first.
+    Transform* FindDeep(std::string_view name) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int i);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

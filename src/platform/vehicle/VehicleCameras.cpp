@@ -28,13 +28,6 @@ Vector3 aboveGround(Vector3 p, float clearance, int mask) {
     return p;
 }
 
-Transform* findByName(Transform* t, const std::string& name) {
-    for (Transform* c : t->children()) {
-        if (c->gameObject()->name() == name) return c;
-        if (Transform* d = findByName(c, name)) return d;
-    }
-    return nullptr;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- chase camera
@@ -161,7 +154,7 @@ void CameraManager::DefaultNextCamera() {
         if (orbitCamera) orbitCamera->distance = config->distance;
     }
     if (orbitCamera) orbitCamera->target = target;
-    wheelMarker = findByName(target.get(), wheelCameraMarker);
+    wheelMarker = target->FindDeep(wheelCameraMarker);
     int mode = cameraChangeCount;
     for (int tries = 0; tries < kModes; ++tries) {
         mode = NextEnabledMode(mode);
