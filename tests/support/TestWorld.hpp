@@ -1,5 +1,8 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 
 #include "platform/app/Application.hpp"
@@ -53,6 +56,17 @@ public:
     void StepSeconds(double seconds, double dt = 1.0 / 60.0) {
         int n = static_cast<int>(seconds / dt + 0.5);
         Step(n, dt);
+    }
+    // Steps frames until `done` holds or `realSeconds` of wall-clock time have
+    // passed, giving worker threads (downloads) a moment each frame.
+    bool StepUntil(const std::function<bool()>& done, double realSeconds = 5) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     void LoadScene(const std::string& name) { world_.LoadSceneNow(name); }
     void LoadScene(const Value& description, const std::string& name = "test") {
