@@ -33,6 +33,8 @@ void Canvas::OnDisable() {
 }
 
 UIGroupState ApplyGroup(UIGroupState above, const GameObject* g) {
+    // A canvas switched off hides its subtree: nothing there is seen, hit or pressed by its key.
+    if (const Canvas* c = g->GetComponent<Canvas>(); c && !c->enabled()) return {0, false, false};
     const CanvasGroup* cg = g->GetComponent<CanvasGroup>();
     if (!cg || !cg->enabled()) return above;
     UIGroupState s = cg->ignoreParentGroups ? UIGroupState{} : above;

@@ -3,12 +3,74 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
 #include "platform/app/Log.hpp"
 
 namespace th {
+
+namespace {
+// Left to the end of the process on purpose: sprites may go during static destruction.
+std::mutex& retiredMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<uint32_t>& retired() {
+    static auto* list = new std::vector<uint32_t>;
+    return *list;
+}
+}  // namespace
+
+Sprite::~Sprite() {
+    // Pictures from assets/ stay cached for the whole run; a decoded one gives its texture back.
+    if (!texture || !file_.empty() || isBuiltin()) return;
+    std::lock_guard<std::mutex> lock(retiredMutex());
+    retired().push_back(texture);
+}
+
+std::vector<uint32_t> Sprite::TakeRetiredTextures() {
+    std::lock_guard<std::mutex> lock(retiredMutex());
+    std::vector<uint32_t> out;
+    out.swap(retired());
+    return out;
+}
+
+std::shared_ptr<Sprite> Sprite::Decode(const uint8_t* bytes, size_t size, int maxWidth, int maxHeight,
+                                       std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (!bytes || size == 0) return fail("no data");
+    if (size > static_cast<size_t>(INT32_MAX)) return fail("too many bytes");
+    // Only the two formats a picture is shipped in: the decoder's other readers never see outside data.
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const uint8_t jpg[] = {0xff, 0xd8, 0xff};
+    bool isPng = size >= sizeof png && std::equal(png, png + sizeof png, bytes);
+    bool isJpg = size >= sizeof jpg && std::equal(jpg, jpg + sizeof jpg, bytes);
+    if (!isPng && !isJpg) return fail("not a PNG or JPG picture");
+    int len = static_cast<int>(size);
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) return fail("not a picture");
+    if (w <= 0 || h <= 0 || w > maxWidth || h > maxHeight)
+        return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels is over the " +
+                    std::to_string(maxWidth) + " x " + std::to_string(maxHeight) + " limit");
+    unsigned char* data = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
+    if (!data) return fail(std::string("could not be decoded: ") + stbi_failure_reason());
+    auto s = std::make_shared<Sprite>();
+    if (w <= 0 || h <= 0 || w > maxWidth || h > maxHeight) {
+        stbi_image_free(data);
+        return fail("the decoded size differs from its header");
+    }
+    s->width = w;
+    s->height = h;
+    s->pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
+    s->decoded_ = true;
+    stbi_image_free(data);
+    return s;
+}
 
 void Sprite::ReleasePixels() const {
     pixels_.clear();

@@ -13,6 +13,7 @@ namespace th {
 // which scales to any size without blurring and takes the image's colour.
 class Sprite : public Asset {
 public:
+    ~Sprite() override;
     std::string builtin;  // the built-in shape, empty for a picture
     int width = 0, height = 0;
 
@@ -23,6 +24,15 @@ public:
     void ReleasePixels() const;
 
     static std::shared_ptr<Sprite> Load(const std::string& path);
+    // A PNG or JPG held in memory (a downloaded picture), not shared or cached.
+    // Null, with the reason in `error`, when the bytes are not such a picture or
+    // its header gives it more than maxWidth x maxHeight pixels; the size is
+    // checked before any pixel is decoded.
+    static std::shared_ptr<Sprite> Decode(const uint8_t* bytes, size_t size, int maxWidth, int maxHeight,
+                                          std::string* error = nullptr);
+    // GPU textures of decoded pictures that have gone, for the interface's
+    // renderer to delete while its context is current.
+    static std::vector<uint32_t> TakeRetiredTextures();
     // Every built-in shape name ("circle", "wheel", "horn"...).
     static const std::vector<std::string>& BuiltinNames();
 

@@ -400,6 +400,10 @@ void Text::Draw(UIPainter& p, const UILayout& layout, float alpha) const {
 
 void UISystem::Draw() {
     drawn_ = 0;
+    for (uint32_t id : Sprite::TakeRetiredTextures()) {
+        GLuint t = id;
+        glDeleteTextures(1, &t);
+    }
     UIPainter painter(ImGui::GetBackgroundDrawList());
     Walk(
         [&](const UIVisit& v) {

@@ -37,7 +37,8 @@ public:
 
     // Live root canvases, lowest sortingOrder first (ties in the order they came alive).
     std::vector<Canvas*> canvases() const;
-    // Visits every active object under every canvas in draw order. `visit`
+    // Visits every active object under every canvas in draw order (not into a
+    // canvas that is switched off). `visit`
     // returns false to skip the object's children. With `drawing`, pressed
     // controls shrink by their pressed scale.
     template <class F>
@@ -66,6 +67,8 @@ private:
         for (Transform* child : v.object->transform()->children()) {
             GameObject* g = child->gameObject();
             if (!g->activeInHierarchy()) continue;
+            // A canvas switched off inside another hides what it holds.
+            if (const Canvas* nested = g->GetComponent<Canvas>(); nested && !nested->enabled()) continue;
             UIVisit cv;
             cv.object = g;
             cv.layout = RectTransform::ChildLayout(v.layout, *child);
