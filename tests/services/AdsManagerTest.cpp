@@ -49,7 +49,13 @@ protected:
         BrindleAdsManager::IncentivizedIncomplited.Add([this] { events.push_back("rewarded closed"); });
         Time::setTimeScale(1);
     }
-    void TearDown() override { ads::MediationSdk::Install(std::make_unique<ads::LocalAds>()); }
+    void TearDown() override {
+        ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
+        // The handlers above point into this fixture: a later test's ads manager must not call them.
+        for (Event<>* e : {&BrindleAdsManager::IncentivizedComplited, &BrindleAdsManager::IncentivizedIncomplited,
+                           &BrindleAdsManager::InterstitialCompleted})
+            e->Clear();
+    }
 
     RecordingSdk* UseRecordingSdk() {
         auto sdk = std::make_unique<RecordingSdk>();

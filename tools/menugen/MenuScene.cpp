@@ -345,6 +345,76 @@ Node EarnButton(const std::string& owner, const std::string& method) {
     return n;
 }
 
+// The banner for another of the maker's games: its own canvas, off until a
+// picture has come from the promotion server.
+Node PromoBanner() {
+    Node n("Promo");
+    n.Id("promoBanner")
+        .At(1, 0, -40, 64, 400, 225, 1, 0)
+        .Add(Comp("Canvas", {{"enabled", false}}))
+        .Add(Comp("Image", {{"color", kPanel}, {"cornerRadius", 20}, {"outlineWidth", 4}, {"outlineColor", kGold}}))
+        .Add(Comp("Button", {{"keyBinding", "MenuPromo"},
+                             {"onClick", List({Call("#promoBanner", "CrossPromoBanner.BtnBanner")})},
+                             {"pressedScale", 0.96},
+                             {"highlightedColor", List({1.15, 1.15, 1.15, 1})}}))
+        .Add(Comp("CrossPromoBanner", {{"showOnStart", true},
+                                       {"onceShow", true},
+                                       {"removeThisApp", true},
+                                       {"delay", 1},
+                                       {"uiBannerImg", "#promoPicture"}}));
+    n.Child(Node("Picture")
+                .Id("promoPicture")
+                .Fill(10, 10, 10, 10)
+                .Add(Comp("Image", {{"preserveAspect", true}, {"raycastTarget", false}})));
+    Node tag("Tag");
+    tag.At(0, 1, 24, 0, 190, 38, 0, 0.5f)
+        .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", kGold}, {"raycastTarget", false}}));
+    tag.Child(Label("Text", "MORE GAMES", 22, "#1b2830", true).Fill(10, 0, 10, 0));
+    n.Child(tag);
+    n.Child(KeyCap("MenuPromo", 150, 0, 1, 1, -100));
+    return n;
+}
+
+// A round button of a social network's colour with its letters.
+Node ShareButton(const std::string& name, const std::string& id, const std::string& letters, const char* color,
+                 const std::string& binding, float x) {
+    Node b(name);
+    b.Id(id)
+        .At(0, 0.5f, x, 10, 96, 96)
+        .Add(Comp("Image", {{"sprite", "builtin:circle"}, {"color", color}}))
+        .Add(Comp("Button", {{"keyBinding", binding},
+                             {"pressedScale", 0.9},
+                             {"highlightedColor", List({1.2, 1.2, 1.2, 1})}}));
+    b.Child(Label("Letters", letters, letters.size() > 1 ? 36 : 56, "#ffffff", true).Fill());
+    b.Child(KeyCap(binding, 120, -30));
+    return b;
+}
+
+// Share the game, and the privacy policy: their addresses come from the deployment settings.
+Node ShareLinks() {
+    Node n("Share");
+    n.Id("share")
+        .At(1, 1, -36, -150, 600, 130, 1, 1)
+        .Add(Comp("SocialButtons", {{"facebookButton", "#shareFacebook"},
+                                    {"vkButton", "#shareVk"},
+                                    {"privacyButton", "#privacyLink"},
+                                    {"title", "Taiga Haul"},
+                                    {"description", "Heavy machines. Deep forest. Every log counts."}}));
+    n.Child(Picture("Icon", "builtin:share", kMuted).At(0, 0.5f, 30, 10, 44, 44));
+    n.Child(Label("Label", "SHARE", 30, kMuted, true, "MiddleLeft").At(0, 0.5f, 64, 10, 120, 44, 0, 0.5f));
+    n.Child(ShareButton("Facebook", "shareFacebook", "f", "#1877f2", "MenuShareFacebook", 230));
+    n.Child(ShareButton("VK", "shareVk", "VK", "#0077ff", "MenuShareVK", 360));
+    Node privacy("Privacy");
+    privacy.Id("privacyLink")
+        .At(0, 0.5f, 450, 10, 150, 60, 0, 0.5f)
+        .Add(Comp("Image", {{"sprite", "builtin:pill"}, {"color", "#0b121799"}}))
+        .Add(Comp("Button", {{"keyBinding", "MenuPrivacy"}, {"pressedScale", 0.94}}));
+    privacy.Child(Label("Text", "Privacy", 26, "#dfe8ec", false).Fill(8, 0, 8, 0));
+    privacy.Child(KeyCap("MenuPrivacy", 150, -48));
+    n.Child(privacy);
+    return n;
+}
+
 Node Title() {
     Node s = Screen("Title", "titleScreen", true);
     Node logo("Logo");
@@ -392,6 +462,8 @@ Node Title() {
                         .capBeside = true},
                        0, 0, 330, 130));
     s.Child(Label("Version", "v0.1.0", 24, kMuted, false, "MiddleRight").At(1, 0, -30, 26, 300, 36, 1, 0));
+    s.Child(PromoBanner());
+    s.Child(ShareLinks());
     return s;
 }
 
@@ -924,6 +996,53 @@ Node QuitDialog() {
     return s;
 }
 
+// Asked now and then over the title screen (RateUsDialog decides when).
+Node RateDialog() {
+    Node s = Screen("Rate", "rateScreen");
+    s.Child(Node("Dim").Fill().Add(Comp("Image", {{"color", "#000000a0"}})));
+    Node card = Card("Card");
+    card.At(0.5f, 0.5f, 0, 0, 900, 560);
+    card.Child(Label("Title", "ENJOYING TAIGA HAUL?", 58, "#ffffff", true).At(0.5f, 1, 0, -46, 840, 80, 0.5f, 1));
+    Node stars("Stars");
+    stars.At(0.5f, 1, 0, -170, 420, 76, 0.5f, 1);
+    for (int i = 0; i < 5; ++i)
+        stars.Child(Picture("Star" + std::to_string(i + 1), "builtin:star", kGold).At(0, 0.5f, 42 + i * 84.0f, 0, 72, 72));
+    card.Child(stars);
+    card.Child(Label("Line", "A rating helps other drivers find the game.", 32, kMuted)
+                   .At(0.5f, 1, 0, -262, 840, 48, 0.5f, 1));
+    card.Child(
+        Label("Feedback", "", 26, kMuted).Id("rateFeedback").At(0.5f, 1, 0, -314, 840, 40, 0.5f, 1));
+    card.Child(PillButton({.name = "Rate",
+                           .label = "RATE",
+                           .w = 250,
+                           .h = 104,
+                           .icon = "star",
+                           .binding = "Submit",
+                           .onClick = {Call("#rateUs", "RateUsDialog.Rate")},
+                           .labelSize = 40},
+                          0.5f, 0, -280, 130));
+    card.Child(PillButton({.name = "Later",
+                           .label = "LATER",
+                           .color = kSlate,
+                           .w = 250,
+                           .h = 104,
+                           .binding = "Cancel",
+                           .onClick = {Call("#rateUs", "RateUsDialog.Later")},
+                           .labelSize = 40},
+                          0.5f, 0, 0, 130));
+    card.Child(PillButton({.name = "Never",
+                           .label = "NEVER",
+                           .color = kSlate,
+                           .w = 250,
+                           .h = 104,
+                           .binding = "MenuNever",
+                           .onClick = {Call("#rateUs", "RateUsDialog.Never")},
+                           .labelSize = 40},
+                          0.5f, 0, 280, 130));
+    s.Child(card);
+    return s;
+}
+
 }  // namespace
 
 Value MenuScene() {
@@ -943,6 +1062,7 @@ Value MenuScene() {
     ui.Child(Settings());
     ui.Child(TopBar());
     ui.Child(QuitDialog());
+    ui.Child(RateDialog());
 
     Value screens = Value::array();
     struct ScreenView {
@@ -950,7 +1070,8 @@ Value MenuScene() {
     } views[] = {{"Title", "#titleScreen", "#titleView"},      {"Steering", "#steeringScreen", "#wideView"},
                  {"Mode", "#modeScreen", "#wideView"},         {"Levels", "#levelsScreen", "#wideView"},
                  {"Garage", "#garageScreen", "#garageView"},   {"Upgrade", "#upgradeScreen", "#upgradeView"},
-                 {"Settings", "#settingsScreen", "#wideView"}, {"Quit", "#quitScreen", "#titleView"}};
+                 {"Settings", "#settingsScreen", "#wideView"}, {"Quit", "#quitScreen", "#titleView"},
+                 {"Rate", "#rateScreen", "#titleView"}};
     for (const ScreenView& v : views) {
         Value s = Value::object();
         s["name"] = v.name;
@@ -995,6 +1116,13 @@ Value MenuScene() {
                                      {"upgrade", "sounds/upgrade.wav"},
                                      {"upgradeScreen", "#upgradeScreen"}}))
             .Id("menuAudio"));
+    objects.push_back(Node("RateUs").Id("rateUs").Add(Comp("RateUsDialog", {{"panels", "#menuPanels"},
+                                                                            {"screen", "Rate"},
+                                                                            {"offerOver", "Title"},
+                                                                            {"launchesBeforeOffer", 4},
+                                                                            {"winsBeforeOffer", 3},
+                                                                            {"launchesAfterLater", 5},
+                                                                            {"feedbackText", "#rateFeedback"}})));
     for (Node& n : World()) objects.push_back(n);
     objects.push_back(ui);
     objects.push_back(Node::Prefab("ui/loading_screen", "LoadingScreen").Id("loading"));

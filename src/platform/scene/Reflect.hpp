@@ -12,12 +12,9 @@
 #include "platform/math/Math.hpp"
 #include "platform/scene/Asset.hpp"
 #include "platform/scene/Object.hpp"
+#include "platform/scene/Record.hpp"
 #include "platform/scene/Value.hpp"
 
-// Inside a plain record with a Reflect member: TH_RECORD(ClassName).
-#define TH_RECORD(T) \
-public:              \
-    static constexpr const char* TypeName = #T;
 
 namespace th {
 

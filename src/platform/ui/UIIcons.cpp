@@ -260,6 +260,12 @@ const std::vector<Shape>& shapes() {
              for (float y : {0.55f, 0.0f, -0.55f}) i.box(-0.8f, y - 0.12f, 0.8f, y + 0.12f, 0.1f, i.col);
          }},
         {"star", true, [](Icon& i) { i.star(5, 0.98f, 0.42f, i.col); }},
+        {"share", true, [](Icon& i) {
+             i.line(-0.52f, 0.0f, 0.52f, 0.56f, 0.14f, i.col);
+             i.line(-0.52f, 0.0f, 0.52f, -0.56f, 0.14f, i.col);
+             for (Vector2 c : {Vector2(-0.52f, 0.0f), Vector2(0.52f, 0.56f), Vector2(0.52f, -0.56f)})
+                 i.disc(c.x, c.y, 0.28f, i.col);
+         }},
         {"hook", true, [](Icon& i) {
              i.arc(0.38f, 0.78f, 0.14f, 0, 360, 0.09f, i.col);
              i.line(0.38f, 0.64f, 0.38f, -0.3f, 0.17f, i.col);
