@@ -93,6 +93,13 @@ TEST(UIDraw, OnlyWhatIsShownLandsInTheDrawList) {
     draw(w.world());
     EXPECT_EQ(vertices(), 0);
     panel->gameObject()->SetActive(true);
+    auto* nested = panel->gameObject()->AddComponent<Canvas>();  // a canvas inside the canvas, switched off
+    nested->setEnabled(false);
+    draw(w.world());
+    EXPECT_EQ(vertices(), 0);
+    nested->setEnabled(true);
+    draw(w.world());
+    EXPECT_GT(vertices(), 0);
     panel->color.a = 0;
     draw(w.world());
     EXPECT_EQ(vertices(), 0);

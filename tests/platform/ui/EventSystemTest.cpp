@@ -113,6 +113,7 @@ TEST(EventSystem, HiddenObjectsAndSeeThroughGroupsReceiveNothing) {
     GameObject* over = ui.Panel("Over", {500, 500}, {200, 200})->gameObject();
     over->AddComponent<PointerLog>();
     auto* group = over->AddComponent<CanvasGroup>();
+    auto* nested = over->AddComponent<Canvas>();
 
     struct Case {
         const char* what;
@@ -121,15 +122,18 @@ TEST(EventSystem, HiddenObjectsAndSeeThroughGroupsReceiveNothing) {
         bool blocks;
         bool raycastTarget;
         const char* receiver;
+        bool canvasOn = true;
     } cases[] = {
         {"shown", true, 1, true, true, "Over"},
         {"switched off", false, 1, true, true, "Under"},
         {"alpha 0, not blocking", true, 0, false, true, "Under"},
         {"alpha 0 but blocking", true, 0, true, true, "Over"},  // invisible but still in the way
         {"not a raycast target", true, 1, true, false, "Under"},
+        {"its own canvas switched off", true, 1, true, true, "Under", false},
     };
     for (const Case& c : cases) {
         over->SetActive(c.active);
+        nested->setEnabled(c.canvasOn);
         group->alpha = c.alpha;
         group->blocksRaycasts = c.blocks;
         over->GetComponent<Image>()->raycastTarget = c.raycastTarget;
@@ -308,13 +312,23 @@ TEST(EventSystem, KeyBindingPressesAControlLikeAFinger) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(take(), (Log{"HornButton:Down", "HornButton:Up", "HornButton:Click"}));
 
-    // A hidden control ignores its key.
-    horn->gameObject()->SetActive(false);
-    Input::SimulateKey(KeyCode::H, true);
-    w.Step();
-    Input::SimulateKey(KeyCode::H, false);
-    w.Step();
+    // A hidden control ignores its key: switched off, or inside a canvas switched off.
+    auto press = [&] {
+        Input::SimulateKey(KeyCode::H, true);
+        w.Step();
+        Input::SimulateKey(KeyCode::H, false);
+        w.Step();
+    };
+    auto* nested = horn->gameObject()->AddComponent<Canvas>();
+    nested->setEnabled(false);
+    press();
     EXPECT_EQ(clicks, 1);
+    nested->setEnabled(true);
+    press();
+    EXPECT_EQ(clicks, 2);
+    horn->gameObject()->SetActive(false);
+    press();
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST(EventSystem, ConsoleClickPressesAnObjectOrSaysWhyNot) {
