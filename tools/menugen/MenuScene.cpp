@@ -1012,33 +1012,23 @@ Node RateDialog() {
                    .At(0.5f, 1, 0, -262, 840, 48, 0.5f, 1));
     card.Child(
         Label("Feedback", "", 26, kMuted).Id("rateFeedback").At(0.5f, 1, 0, -314, 840, 40, 0.5f, 1));
-    card.Child(PillButton({.name = "Rate",
-                           .label = "RATE",
-                           .w = 250,
-                           .h = 104,
-                           .icon = "star",
-                           .binding = "Submit",
-                           .onClick = {Call("#rateUs", "RateUsDialog.Rate")},
-                           .labelSize = 40},
-                          0.5f, 0, -280, 130));
-    card.Child(PillButton({.name = "Later",
-                           .label = "LATER",
-                           .color = kSlate,
-                           .w = 250,
-                           .h = 104,
-                           .binding = "Cancel",
-                           .onClick = {Call("#rateUs", "RateUsDialog.Later")},
-                           .labelSize = 40},
-                          0.5f, 0, 0, 130));
-    card.Child(PillButton({.name = "Never",
-                           .label = "NEVER",
-                           .color = kSlate,
-                           .w = 250,
-                           .h = 104,
-                           .binding = "MenuNever",
-                           .onClick = {Call("#rateUs", "RateUsDialog.Never")},
-                           .labelSize = 40},
-                          0.5f, 0, 280, 130));
+    struct Answer {
+        const char *name, *label, *color, *icon, *binding;
+        float x;
+    } answers[] = {{"Rate", "RATE", kOrange, "star", "Submit", -280},
+                   {"Later", "LATER", kSlate, "", "Cancel", 0},
+                   {"Never", "NEVER", kSlate, "", "MenuNever", 280}};
+    for (const Answer& a : answers)
+        card.Child(PillButton({.name = a.name,
+                               .label = a.label,
+                               .color = a.color,
+                               .w = 250,
+                               .h = 104,
+                               .icon = a.icon,
+                               .binding = a.binding,
+                               .onClick = {Call("#rateUs", std::string("RateUsDialog.") + a.name)},
+                               .labelSize = 40},
+                              0.5f, 0, a.x, 130));
     s.Child(card);
     return s;
 }
