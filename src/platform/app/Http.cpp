@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,11 +60,15 @@ public:
     std::vector<Transfer> TakeFinished() {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Transfer> done;
-        auto finished = [](const Transfer& t) { return t.state->finished.load(); };
-        for (Transfer& t : list_)
-            if (finished(t)) done.push_back(std::move(t));
-        list_.erase(std::remove_if(list_.begin(), list_.end(), [&](const Transfer& t) { return !t.state || finished(t); }),
-                    list_.end());
+        // One look at each flag: a transfer that finishes meanwhile waits for the next frame.
+        for (auto it = list_.begin(); it != list_.end();) {
+            if (it->state->finished) {
+                done.push_back(std::move(*it));
+                it = list_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         return done;
     }
     int size() {
@@ -238,7 +243,14 @@ std::shared_ptr<Download> Http::Get(const std::string& url, const DownloadLimits
         all.Add({state, d, {}});
         return d;
     }
-    all.Add({state, d, std::thread([state] { run(*state); })});
+    std::thread worker;
+    try {
+        worker = std::thread([state] { run(*state); });
+    } catch (const std::system_error&) {
+        state->error = "could not start a worker thread";
+        state->finished = true;
+    }
+    all.Add({state, d, std::move(worker)});
     return d;
 }
 
