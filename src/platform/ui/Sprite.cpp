@@ -59,11 +59,11 @@ std::shared_ptr<Sprite> Sprite::Decode(const uint8_t* bytes, size_t size, int ma
                     std::to_string(maxWidth) + " x " + std::to_string(maxHeight) + " limit");
     unsigned char* data = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
     if (!data) return fail(std::string("could not be decoded: ") + stbi_failure_reason());
-    auto s = std::make_shared<Sprite>();
     if (w <= 0 || h <= 0 || w > maxWidth || h > maxHeight) {
         stbi_image_free(data);
         return fail("the decoded size differs from its header");
     }
+    auto s = std::make_shared<Sprite>();
     s->width = w;
     s->height = h;
     s->pixels_.assign(data, data + static_cast<size_t>(w) * h * 4);
