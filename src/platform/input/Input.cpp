@@ -139,7 +139,9 @@ void InputSystem::FrameStart() {
             later.push_back(e);
             continue;
         }
-        if (Apply(e) && c) changed.insert(c);
+        Applied a = Apply(e);
+        if (a == Applied::Changed && c) changed.insert(c);
+        if (a != Applied::No && tap_) tap_(e);
     }
     pending_ = std::move(later);
 
@@ -158,27 +160,27 @@ void InputSystem::FrameStart() {
     UpdateButtons();
 }
 
-bool InputSystem::Apply(const InputEvent& e) {
+InputSystem::Applied InputSystem::Apply(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Key: {
-            if (e.code <= 0 || e.code >= static_cast<int>(KeyCode::Count)) return false;
+            if (e.code <= 0 || e.code >= static_cast<int>(KeyCode::Count)) return Applied::No;
             uint8_t& k = keys_[e.code];
             bool blocked = keyboardCaptured_ && std::find(passThrough_.begin(), passThrough_.end(),
                                                           static_cast<KeyCode>(e.code)) == passThrough_.end();
             if (e.down && !(k & Held) && !blocked) k = Held | Down | (k & Up);
             else if (!e.down && (k & Held)) k = (k & Down) | Up;
-            else return false;
-            return true;
+            else return Applied::No;
+            return Applied::Changed;
         }
-        case InputEvent::MouseMove: mouse_ = Vector2(e.v.x, e.v.y); return false;
-        case InputEvent::MouseWheel: wheel_ += Vector2(e.v.x, e.v.y); return false;
+        case InputEvent::MouseMove: mouse_ = Vector2(e.v.x, e.v.y); return Applied::Updated;
+        case InputEvent::MouseWheel: wheel_ += Vector2(e.v.x, e.v.y); return Applied::Updated;
         case InputEvent::MouseButton: {
-            if (e.code < 0 || e.code > 2) return false;
+            if (e.code < 0 || e.code > 2) return Applied::No;
             uint8_t& b = mouseButtons_[e.code];
             if (e.down && !(b & Held) && !mouseCaptured_) b = Held | Down | (b & Up);
             else if (!e.down && (b & Held)) b = (b & Down) | Up;
-            else return false;
-            return true;
+            else return Applied::No;
+            return Applied::Changed;
         }
         case InputEvent::TouchDown:
         case InputEvent::TouchMove: {
@@ -186,45 +188,53 @@ bool InputSystem::Apply(const InputEvent& e) {
             auto it = fingers_.find(e.code);
             if (it != fingers_.end()) {
                 it->second.position = p;  // a finger already down just moves
-                return false;
+                return Applied::Updated;
             }
-            if (e.kind == InputEvent::TouchMove) return false;
+            if (e.kind == InputEvent::TouchMove) return Applied::No;
             Touch t;
             t.fingerId = e.code;
             t.position = p;
             t.phase = TouchPhase::Began;
             fingers_[e.code] = t;
-            return true;
+            return Applied::Changed;
         }
         case InputEvent::TouchUp: {
             auto it = fingers_.find(e.code);
-            if (it == fingers_.end() || fingerUps_.count(e.code)) return false;
+            if (it == fingers_.end() || fingerUps_.count(e.code)) return Applied::No;
             it->second.position = Vector2(e.v.x, e.v.y);
             it->second.phase = TouchPhase::Ended;
             fingerUps_.insert(e.code);
-            return true;
+            return Applied::Changed;
         }
-        case InputEvent::PadAdded: pads_[e.pad]; return false;
-        case InputEvent::PadRemoved: pads_.erase(e.pad); return false;
+        case InputEvent::PadAdded: pads_[e.pad]; return Applied::Updated;
+        case InputEvent::PadRemoved: pads_.erase(e.pad); return Applied::Updated;
         case InputEvent::PadButton: {
-            if (e.code < 0 || e.code >= static_cast<int>(GamepadButton::Count)) return false;
+            if (e.code < 0 || e.code >= static_cast<int>(GamepadButton::Count)) return Applied::No;
             bool& held = pads_[e.pad].buttons[e.code];
-            if (held == e.down) return false;
+            if (held == e.down) return Applied::No;
             held = e.down;
-            return true;
+            return Applied::Changed;
         }
         case InputEvent::PadAxis:
-            if (e.code >= 0 && e.code < static_cast<int>(GamepadAxis::Count))
-                pads_[e.pad].axes[e.code] = Mathf::Clamp(e.v.x, -1.0f, 1.0f);
-            return false;
+            if (e.code < 0 || e.code >= static_cast<int>(GamepadAxis::Count)) return Applied::No;
+            pads_[e.pad].axes[e.code] = Mathf::Clamp(e.v.x, -1.0f, 1.0f);
+            return Applied::Updated;
         case InputEvent::PadSensor: {
             Pad& p = pads_[e.pad];
             p.hasSensor = true;
             p.accel = e.v;
-            return false;
+            return Applied::Updated;
         }
+        case InputEvent::ScriptAxis:
+            if (e.name.empty()) return Applied::No;
+            scriptAxes_[e.name] = Mathf::Clamp(e.v.x, -1.0f, 1.0f);
+            return Applied::Updated;
+        case InputEvent::ScriptButton:
+            if (e.name.empty()) return Applied::No;
+            scriptButtons_[e.name] = e.down;
+            return Applied::Updated;
     }
-    return false;
+    return Applied::No;
 }
 
 void InputSystem::BuildTouchList() {
@@ -284,10 +294,17 @@ void InputSystem::UpdateButtons() {
         for (const GamepadSource& s : bb.gamepad) held = held || PadValue(s) > 0.5f;
         auto v = virtualButtons_.find(bb.name);
         held = held || (v != virtualButtons_.end() && v->second);
+        auto sb = scriptButtons_.find(bb.name);
+        held = held || (sb != scriptButtons_.end() && sb->second);
         buttons_[bb.name].held = held;
     }
     for (auto& [n, pressed] : virtualButtons_)
         if (!bindings_.FindButton(n)) buttons_[n].held = pressed;
+    for (auto& [n, pressed] : scriptButtons_)
+        if (!bindings_.FindButton(n)) {
+            auto v = virtualButtons_.find(n);
+            buttons_[n].held = pressed || (v != virtualButtons_.end() && v->second);
+        }
 }
 
 float InputSystem::Axis(std::string_view name, bool raw) {
@@ -298,6 +315,10 @@ float InputSystem::Axis(std::string_view name, bool raw) {
         known = true;
     }
     if (auto it = virtualAxes_.find(name); it != virtualAxes_.end()) {
+        v = largest(v, it->second);
+        known = true;
+    }
+    if (auto it = scriptAxes_.find(name); it != scriptAxes_.end()) {
         v = largest(v, it->second);
         known = true;
     }
@@ -333,7 +354,8 @@ bool InputSystem::Mouse(int button, int which) const {
 Vector3 InputSystem::acceleration() {
     for (auto& [id, p] : pads_)
         if (p.hasSensor) return p.accel;
-    float x = (bindings_.FindAxis("Tilt") || virtualAxes_.count("Tilt")) ? Axis("Tilt", false) : 0.0f;
+    float x = (bindings_.FindAxis("Tilt") || virtualAxes_.count("Tilt") || scriptAxes_.count("Tilt")) ? Axis("Tilt", false)
+                                                                                                         : 0.0f;
     return {x, -std::sqrt(std::max(0.0f, 1 - x * x)), 0};
 }
 
@@ -349,6 +371,7 @@ void InputSystem::SetVirtualButton(std::string_view name, bool pressed) {
     it->second = pressed;
 }
 
+// A script's or the test driver's axes are a device the player does not hold: they stay.
 void InputSystem::ResetAxes() {
     for (auto& [n, a] : axes_) a = {};
     for (auto& [n, v] : virtualAxes_) v = 0;
@@ -412,6 +435,12 @@ void Input::SimulateGamepadButton(GamepadButton b, bool down) {
 void Input::SimulateGamepadAxis(GamepadAxis a, float v) {
     if (auto* s = sys()) s->Queue({InputEvent::PadAxis, static_cast<int>(a), -1, false, {v, 0, 0}});
 }
+void Input::SimulateAxis(std::string_view name, float v) {
+    if (auto* s = sys()) s->Queue({InputEvent::ScriptAxis, 0, 0, false, {v, 0, 0}, std::string(name)});
+}
+void Input::SimulateButton(std::string_view name, bool down) {
+    if (auto* s = sys()) s->Queue({InputEvent::ScriptButton, 0, 0, down, {}, std::string(name)});
+}
 
 // ---------------------------------------------------------------- console
 
@@ -425,7 +454,7 @@ struct InputCommands {
                               bool down = a[2] == "down";
                               KeyCode k = KeyFromName(a[1]);
                               if (k != KeyCode::None) Input::SimulateKey(k, down);
-                              else Input::SetVirtualButton(a[1], down);
+                              else Input::SimulateButton(a[1], down);
                               return ConsoleResult{};
                           });
         Console::Register("axis", "axis NAME VALUE  (-1..1, held until set again)",
@@ -433,7 +462,7 @@ struct InputCommands {
                               char* end = nullptr;
                               float v = a.size() == 3 ? std::strtof(a[2].c_str(), &end) : 0.0f;
                               if (a.size() != 3 || !end || *end) return ConsoleResult::Fail("usage: axis NAME VALUE");
-                              Input::SetVirtualAxis(a[1], v);
+                              Input::SimulateAxis(a[1], v);
                               return ConsoleResult{};
                           });
     }

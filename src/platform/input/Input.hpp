@@ -108,6 +108,10 @@ struct Input {
     static void SimulateTouch(int fingerId, Vector2 screenPosition, bool down);
     static void SimulateGamepadButton(GamepadButton b, bool down);
     static void SimulateGamepadAxis(GamepadAxis a, float value);
+    // A scripted device of named axes and buttons (the console's `axis` and
+    // `key`, the test driver): one more source of each, held until set again.
+    static void SimulateAxis(std::string_view name, float value);
+    static void SimulateButton(std::string_view name, bool down);
 };
 
 }  // namespace th

@@ -18,12 +18,13 @@ namespace th {
 
 struct InputEvent {
     enum Kind { Key, MouseMove, MouseButton, MouseWheel, TouchDown, TouchMove, TouchUp, PadButton, PadAxis, PadSensor,
-                PadAdded, PadRemoved };
+                PadAdded, PadRemoved, ScriptAxis, ScriptButton };
     Kind kind = Key;
     int code = 0;  // key, mouse button, finger id, gamepad button or axis
     int pad = 0;   // gamepad instance
     bool down = false;
     Vector3 v;     // position, wheel, axis value (x), sensor reading
+    std::string name;  // the named axis or button of a scripted event
 };
 
 class InputSystem : public EngineSystem {
@@ -36,6 +37,9 @@ public:
     int Order() const override { return -50; }  // after scripts queue their keys, before everything else
 
     void Queue(const InputEvent& e) { pending_.push_back(e); }
+    // Sees every event as it takes effect (a recording); events a captured
+    // keyboard or mouse swallowed are not shown.
+    void SetTap(std::function<void(const InputEvent&)> tap) { tap_ = std::move(tap); }
     void SetBindings(InputBindings b) { bindings_ = std::move(b); }
     const InputBindings& bindings() const { return bindings_; }
     // The debug console takes the keyboard, the overlay's windows the mouse:
@@ -74,7 +78,8 @@ private:
     struct ButtonState {
         bool held = false, prev = false;
     };
-    bool Apply(const InputEvent& e);  // true when a control changed state
+    enum class Applied { No, Changed, Updated };  // swallowed; a control changed; a value moved
+    Applied Apply(const InputEvent& e);
     float PadValue(const GamepadSource& s) const;
     void UpdateAxes(float dt);
     void UpdateButtons();
@@ -93,6 +98,10 @@ private:
     std::map<std::string, ButtonState, std::less<>> buttons_;
     std::map<std::string, float, std::less<>> virtualAxes_;
     std::map<std::string, bool, std::less<>> virtualButtons_;
+    // Set by scripts and the test driver through queued events, as a device would.
+    std::map<std::string, float, std::less<>> scriptAxes_;
+    std::map<std::string, bool, std::less<>> scriptButtons_;
+    std::function<void(const InputEvent&)> tap_;
     std::set<std::string, std::less<>> warned_;
     bool keyboardCaptured_ = false, mouseCaptured_ = false;
     std::vector<KeyCode> passThrough_;

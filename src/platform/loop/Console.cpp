@@ -391,6 +391,14 @@ ScriptRunner* ScriptRunner::FromFile(World& w, const std::string& path, std::str
     return w.AddSystem<ScriptRunner>(std::move(lines), path);
 }
 
+void ScriptRunner::Fail(size_t lineNo, const ConsoleResult& r) {
+    finished_ = true;
+    exitCode_ = r.expectFailed ? 3 : 2;
+    failure_ = file_ + ":" + std::to_string(lineNo) + ": " + r.error;
+    Debug::LogError(failure_);
+    if (World* w = World::current()) w->RequestQuit();
+}
+
 void ScriptRunner::FrameStart() {
     if (finished_) return;
     if (waitFrames_ > 0) {
@@ -401,17 +409,22 @@ void ScriptRunner::FrameStart() {
         if (Time::realtimeAsDouble() + 1e-9 < waitUntil_) return;
         waitUntil_ = -1;
     }
+    if (waitFor_) {
+        ConsoleResult outcome;
+        if (!waitFor_(outcome)) return;
+        waitFor_ = nullptr;
+        if (!outcome.output.empty()) std::printf("%s\n", outcome.output.c_str());
+        if (!outcome.ok) return Fail(waitLine_, outcome);
+    }
     while (next_ < lines_.size()) {
         size_t lineNo = next_ + 1;
         const std::string& line = lines_[next_++];
         ConsoleResult r = Console::Execute(line);
         if (!r.output.empty()) std::printf("%s\n", r.output.c_str());
-        if (!r.ok) {
-            finished_ = true;
-            exitCode_ = r.expectFailed ? 3 : 2;
-            failure_ = file_ + ":" + std::to_string(lineNo) + ": " + r.error;
-            Debug::LogError(failure_);
-            if (World* w = World::current()) w->RequestQuit();
+        if (!r.ok) return Fail(lineNo, r);
+        if (r.waitFor) {
+            waitFor_ = std::move(r.waitFor);
+            waitLine_ = lineNo;
             return;
         }
         if (r.quit) {

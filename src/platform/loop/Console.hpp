@@ -15,6 +15,9 @@ struct ConsoleResult {
     bool expectFailed = false;
     int waitFrames = 0;
     double waitSeconds = 0;  // real (unscaled) seconds
+    // A command that lasts: asked at each frame start until it returns true,
+    // with the command's outcome filled in (output, or a failure).
+    std::function<bool(ConsoleResult& outcome)> waitFor;
     bool quit = false;
 
     static ConsoleResult Fail(std::string why) {
@@ -61,6 +64,8 @@ public:
     static ScriptRunner* FromFile(World& w, const std::string& path, std::string& error);
     void FrameStart() override;
     int Order() const override { return -100; }
+    // A failed line: the run stops with `code` and the message naming file and line.
+    void Fail(size_t lineNo, const ConsoleResult& r);
     bool finished() const { return finished_; }
     // 0 when every line ran, 3 when an expectation failed, 2 for a bad line.
     int exitCode() const { return exitCode_; }
@@ -72,6 +77,8 @@ private:
     size_t next_ = 0;
     int waitFrames_ = 0;
     double waitUntil_ = -1;
+    std::function<bool(ConsoleResult&)> waitFor_;
+    size_t waitLine_ = 0;
     bool finished_ = false;
     int exitCode_ = 0;
     std::string failure_;
