@@ -25,6 +25,7 @@ constexpr float kStandstill = 0.15f;  // m/s: the automatic box changes directio
 constexpr float kPedalDead = 0.05f;   // pedal travel below this counts as released
 constexpr float kAirDensity = 1.225f; // kg/m^3
 constexpr float kHelperRate = 3;      // 1/s: how fast the steering helper takes out a slide at full strength
+constexpr float kShiftSettle = 1;     // s after a change before the automatic box changes again
 }  // namespace
 
 void VehicleController::Awake() {
@@ -52,6 +53,14 @@ void VehicleController::CollectWheels() {
     for (VehicleWheel* w : wheels_)
         front_.push_back(transform()->InverseTransformPoint(w->transform()->TransformPoint(w->collider()->center)).z > com.z);
     bars_ = AntiRollBar::Pair(wheels_, *transform());
+    float radius = 0;
+    int powered = 0;
+    for (VehicleWheel* w : wheels_)
+        if (w->powered) {
+            radius += w->collider()->radius;
+            ++powered;
+        }
+    wheelRadius_ = powered ? radius / static_cast<float>(powered) : 0.5f;
 }
 
 void VehicleController::OnEnable() { k = 0; }
@@ -102,11 +111,16 @@ void VehicleController::ChangeGear(int gear) {
     if (sound_) sound_->PlayShift();
 }
 
+// The box judges by the revs the road speed gives, so that wheels spinning
+// on a slope or in mud do not make it change up and lose the pull, and it
+// lets a change settle before the next, so that it does not hunt.
 void VehicleController::ShiftAutomatically() {
-    if (!automaticGear || changingGear || direction < 0 || !engineRunning) return;
-    if (engineRpm > gearbox.upshiftRpm && currentGear < gearbox.gearCount() - 1 && gasInput > 0.1f)
+    if (!automaticGear || changingGear || direction < 0 || !engineRunning || settle_ > 0) return;
+    float roadRpm = std::fabs(forwardSpeed()) / std::max(0.05f, wheelRadius_) / kRpmToRad *
+                    std::fabs(gearbox.Ratio(currentGear, false));
+    if (std::min(engineRpm, roadRpm) > gearbox.upshiftRpm && currentGear < gearbox.gearCount() - 1 && gasInput > 0.1f)
         ChangeGear(currentGear + 1);
-    else if (engineRpm < gearbox.downshiftRpm && currentGear > 0)
+    else if (roadRpm < gearbox.downshiftRpm && currentGear > 0)
         ChangeGear(currentGear - 1);
 }
 
@@ -213,12 +227,14 @@ void VehicleController::FixedUpdate() {
     if (!body_ || wheels_.empty()) return;
     float dt = Time::deltaTime();
     speed = body_->velocity().magnitude() * kKmh;
+    settle_ = std::max(0.0f, settle_ - dt);
     if (changingGear) {
         shiftTimer_ -= dt;
         if (shiftTimer_ <= 0) {
             changingGear = false;
             currentGear = targetGear_;
             direction = targetDirection_;
+            settle_ = kShiftSettle;
         }
     }
     MapPedals(dt);

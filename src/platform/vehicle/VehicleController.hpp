@@ -175,6 +175,8 @@ private:
     float steerAngle_ = 0;      // deg at a steerFactor of 1
     float frameTime_ = 0;       // since the frame work last ran
     float shiftTimer_ = 0;
+    float settle_ = 0;          // s before the automatic box may change again
+    float wheelRadius_ = 0.5f;  // of the driven wheels, m
     int targetGear_ = 0;
     int targetDirection_ = 1;
     float exhaustRate_ = 0;     // the exhaust's idle rate, from the prefab
