@@ -86,7 +86,7 @@ struct MapDesign {
     float mapSize = 1024;
     float heightRange = 80;
     float baseLevel = 20;
-    float snowLine = 42;  // road stretches above this get snow
+    float snowLine = 52;  // road stretches above this get snow: the pass's top, not its steepest climb
     // The ridge that the pass crosses, a band across the map at z = ridgeZ + ridgeWave * sin(x / 170).
     float ridgeZ = 330, ridgeWave = 30, ridgeHeight = 42, ridgeHalfWidth = 90;
     float plateauHeight = 10;  // how much higher the land beyond the ridge lies
