@@ -1,0 +1,131 @@
+// The console's `drive`: the test driver takes the player's vehicle along a
+// route of named places, checkpoint chains and points.
+#include <cstdlib>
+
+#include "driver/FollowRoute.hpp"
+#include "driver/RoadMap.hpp"
+#include "platform/app/Log.hpp"
+#include "platform/loop/Console.hpp"
+#include "platform/loop/Time.hpp"
+
+namespace th {
+
+namespace {
+
+const char* kUsage =
+    "drive [--low] [--lock] [--speed KMH] [--within SECONDS] [--trace] PLACE|chain:NAME|X,Z ...  "
+    "(the test driver takes the player's vehicle there by the roads; waits until it arrives or the game stops)\n"
+    "drive wait | drive stop | drive status";
+
+bool number(const std::string& s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return !s.empty() && end && !*end;
+}
+
+bool point(const std::string& s, float& x, float& z) {
+    size_t comma = s.find(',');
+    return comma != std::string::npos && number(s.substr(0, comma), x) && number(s.substr(comma + 1), z);
+}
+
+// Waits for the driver: done, given up, or the game stopped (a win, a loss, a text to read).
+bool awaitDriver(ConsoleResult& out) {
+    TestDriver* d = TestDriver::Of(World::current());
+    if (!d) {
+        out = ConsoleResult::Fail("drive: no world");
+        return true;
+    }
+    switch (d->state()) {
+        case TestDriver::State::Driving:
+            if (Time::timeScale() > 0) return false;
+            out.output = "drive: the game stopped: " + d->Progress();
+            return true;
+        case TestDriver::State::Failed:
+            out = ConsoleResult::Fail(d->message());
+            out.expectFailed = true;
+            return true;
+        case TestDriver::State::Done:
+        case TestDriver::State::Idle: return true;
+    }
+    return true;
+}
+
+ConsoleResult drive(const std::vector<std::string>& a) {
+    TestDriver* d = TestDriver::Of(World::current());
+    if (!d) return ConsoleResult::Fail("drive: no world");
+    if (a.size() == 2 && a[1] == "stop") {
+        d->Stop();
+        return {};
+    }
+    if (a.size() == 2 && a[1] == "status") {
+        ConsoleResult r;
+        r.output = "drive: " + d->Progress();
+        return r;
+    }
+    ConsoleResult r;
+    r.waitFor = awaitDriver;
+    if (a.size() == 2 && a[1] == "wait") return r;
+
+    RouteOptions options;
+    size_t i = 1;
+    for (; i < a.size() && a[i].rfind("--", 0) == 0; ++i) {
+        if (a[i] == "--low") options.lowGear = true;
+        else if (a[i] == "--lock") options.diffLock = true;
+        else if (a[i] == "--trace") options.trace = true;
+        else if ((a[i] == "--speed" || a[i] == "--within") && i + 1 < a.size()) {
+            float v = 0;
+            if (!number(a[i + 1], v) || v <= 0) return ConsoleResult::Fail("drive: " + a[i] + " needs a number above 0");
+            (a[i] == "--speed" ? options.speedKmh : options.withinSeconds) = v;
+            ++i;
+        } else {
+            return ConsoleResult::Fail("drive: unknown option " + a[i] + "\nusage: " + kUsage);
+        }
+    }
+    if (i == a.size()) return ConsoleResult::Fail(std::string("usage: ") + kUsage);
+
+    DrivenVehicle vehicle = DrivenVehicle::Player();
+    if (!vehicle.valid()) return ConsoleResult::Fail("drive: there is no player's vehicle to drive");
+    const RoadMap& map = RoadMap::Shipped();
+    std::vector<Vector3> path{vehicle.position()}, waypoints;
+    auto byRoad = [&](Vector3 to) {
+        std::vector<Vector3> leg = map.Path(path.back(), to);
+        path.insert(path.end(), leg.begin() + 1, leg.end());
+        waypoints.push_back(to);
+    };
+    std::string goal;
+    for (; i < a.size(); ++i) {
+        const std::string& item = a[i];
+        float x = 0, z = 0;
+        Vector3 place;
+        if (item.rfind("chain:", 0) == 0) {
+            const std::vector<Vector3>* chain = map.FindChain(item.substr(6));
+            if (!chain || chain->empty()) return ConsoleResult::Fail("drive: the map has no checkpoint chain \"" + item.substr(6) + "\"");
+            for (Vector3 p : *chain) byRoad(p);
+        } else if (point(item, x, z)) {
+            path.push_back({x, path.back().y, z});  // a point is reached straight
+            waypoints.push_back(path.back());
+        } else if (map.FindPlace(item, place)) {
+            byRoad(place);
+        } else {
+            return ConsoleResult::Fail("drive: the map has no place \"" + item + "\"");
+        }
+        goal = item;
+    }
+    auto job = std::make_unique<FollowRoute>(path, waypoints, goal, options, &map);
+    Debug::Log(Str("drive: ", vehicle.name(), " to ", goal, ", ", static_cast<int>(job->length()), " m"));
+    d->Begin(std::move(job));
+    return r;
+}
+
+const bool registered = [] {
+    Console::Register("drive", kUsage, drive);
+    Console::RegisterValue("driven", [] {
+        TestDriver* d = TestDriver::Of(World::current());
+        return Value(d ? d->drivenSeconds() : 0.0);
+    });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace th
