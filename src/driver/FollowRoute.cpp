@@ -19,6 +19,8 @@ constexpr float kWalk = 2.5f;      // m/s: the slowest the plan asks for
 constexpr float kBehind = 110;     // deg: a way farther round than this lies behind
 constexpr float kBackOnto = 15;    // m: a waypoint this close behind is reached backwards
 constexpr int kTurnLegs = 10;
+constexpr float kTurnWidth = 4.5f;  // m off the way a turn's leg may go
+constexpr float kBlockedSeconds = 4;  // pressing on without moving
 
 float flatDistance(Vector3 a, Vector3 b) { return Vector2::Distance({a.x, a.z}, {b.x, b.z}); }
 
@@ -232,9 +234,11 @@ void FollowRoute::Forward(const DrivenVehicle& v, DriverControls& c, float dt) {
 }
 
 // A turn on the spot: full lock forward, full lock the other way backwards,
-// until the nose points along the way.
+// until the nose points along the way. It steers by the way well ahead, not
+// by the few metres nearest, which the turn itself moves about.
 void FollowRoute::Turn(const DrivenVehicle& v, DriverControls& c) {
-    float error = HeadingError(v);
+    Vector3 far = p_[std::min(Ahead(at_, 20), Limit())];
+    float error = signedFlatAngle(v.heading(), far - v.pivot());
     float speed = v.forwardSpeed();
     float moved = flatDistance(v.position(), modeStart_);
     bool blocked = time_ - modeSince_ > 2 && std::fabs(speed) < 0.2f;
@@ -242,7 +246,11 @@ void FollowRoute::Turn(const DrivenVehicle& v, DriverControls& c) {
         mode_ = Mode::Forward;
         return;
     }
-    bool legOver = turnBack_ ? (std::fabs(error) < 45 || moved > 6 || blocked) : (moved > 6 || blocked);
+    // Each leg as long as the road is wide: off it there are trees and ditches.
+    float leg = std::max(6.0f, 1.5f * v.wheelbase());
+    bool offRoad = flatDistance(v.position(), p_[at_]) > kTurnWidth && flatDistance(v.position(), modeStart_) > 1;
+    bool legOver = turnBack_ ? (std::fabs(error) < 45 || moved > leg || blocked || offRoad)
+                             : (moved > leg || blocked || offRoad);
     if (legOver) {
         if (++turnLegs_ > kTurnLegs) {
             mode_ = Mode::Forward;  // the headway check takes it from here
@@ -357,10 +365,13 @@ FollowRoute::Status FollowRoute::Step(const DrivenVehicle& v, DriverControls& c,
     }
     if (options_.trace) Trace(v, c);
 
-    if (time_ - lastHeadway_ > kStuckSeconds) {
+    // Pressing on with the wheels turning and the vehicle not: something is in the way.
+    bool pressing = mode_ == Mode::Forward && c.throttle() > 0.6f && std::fabs(speed) < 0.3f;
+    if (!pressing) pressingSince_ = time_;
+    if (time_ - lastHeadway_ > kStuckSeconds || time_ - pressingSince_ > kBlockedSeconds) {
+        pressingSince_ = time_;
         if (backOffs_ >= kBackOffs)
-            return GiveUp(v, Str("no headway for ", static_cast<int>(kStuckSeconds), " s, ", kBackOffs,
-                                 " times after backing off"));
+            return GiveUp(v, Str("no headway, backed off and tried again ", kBackOffs, " times"));
         if (backOffs_ == 0) backOffFrom_ = bestS_;
         ++backOffs_;
         backSteer_ = -c.steer();

@@ -79,6 +79,7 @@ private:
 
     float bestS_ = 0;         // the farthest it got
     double lastHeadway_ = 0;  // when it last got 2 m farther
+    double pressingSince_ = 0;  // throttle on, standing still since
     int backOffs_ = 0;
     float backOffFrom_ = 0;   // where the tries began
     float backSteer_ = 0;

@@ -122,6 +122,7 @@ bool RoadMap::Load(const Value& layout, std::string& error) {
                 for (auto& p : points->items()) {
                     Vector3 v;
                     if (readVec(p.find("position"), v)) line.push_back(v);
+                    addPlace(p);
                 }
                 chains_.emplace_back(name->asString(), std::move(line));
             }
@@ -129,9 +130,28 @@ bool RoadMap::Load(const Value& layout, std::string& error) {
     if (const Value* forests = layout.find("forests"); forests && forests->isArray())
         for (auto& f : forests->items())
             if (const Value* l = f.find("landing")) addPlace(*l);
+    auto readBoxes = [&](const char* key, std::vector<Box>& out) {
+        const Value* list = layout.find(key);
+        if (!list || !list->isArray()) return;
+        for (auto& b : list->items()) {
+            Vector3 c;
+            const Value* size = b.find("size");
+            if (!readVec(b.find("centre"), c) || !size || !size->isArray() || size->size() < 2) continue;
+            // Yards give (x, z); buildings (x, height, z).
+            float sx = static_cast<float>(size->items()[0].asNumber());
+            float sz = static_cast<float>(size->items()[size->size() == 3 ? 2 : 1].asNumber());
+            const Value* yaw = b.find("yaw");
+            out.push_back({{c.x, c.z}, {sx / 2, sz / 2}, yaw && yaw->isNumber() ? static_cast<float>(yaw->asNumber()) : 0.0f});
+        }
+    };
+    readBoxes("yards", yards_);
+    readBoxes("buildings", buildings_);
     addAll(layout.find("taskGivers"));
     addAll(layout.find("resetPoints"));
     addAll(layout.find("yards"));
+    if (const Value* base = layout.find("base"))
+        for (const char* station : {"fuelStation", "repairStation"})
+            if (const Value* box = base->find(station)) addPlace(*box);
     return true;
 }
 
@@ -163,6 +183,35 @@ std::string RoadMap::Describe(Vector3 p) const {
     if (!best) return "";
     if (bestDistance < 15) return "near " + best->name;
     return Str(static_cast<int>(bestDistance + 0.5f), " m from ", best->name);
+}
+
+bool RoadMap::Box::Contains(Vector2 p, float margin) const {
+    float a = yaw * Mathf::Deg2Rad, sn = std::sin(a), cs = std::cos(a);
+    Vector2 d = p - centre;
+    float along = d.x * sn + d.y * cs, across = d.x * cs - d.y * sn;
+    return std::fabs(across) <= half.x + margin && std::fabs(along) <= half.y + margin;
+}
+
+bool RoadMap::Clear(Vector3 a, Vector3 b) const {
+    float d = flatDistance(a, b);
+    int steps = std::max(1, static_cast<int>(d));
+    for (int i = 0; i <= steps; ++i) {
+        Vector3 p = Vector3::LerpUnclamped(a, b, static_cast<float>(i) / static_cast<float>(steps));
+        for (const Box& box : buildings_)
+            if (box.Contains({p.x, p.z}, 3)) return false;
+    }
+    return true;
+}
+
+std::vector<int> RoadMap::OpenNodes(Vector3 p) const {
+    std::vector<int> out;
+    for (const Box& yard : yards_) {
+        if (!yard.Contains({p.x, p.z}, 0)) continue;
+        for (int i = 0; i < static_cast<int>(nodes_.size()); ++i)
+            if (yard.Contains({nodes_[i].position.x, nodes_[i].position.z}, 15) && Clear(p, nodes_[i].position))
+                out.push_back(i);
+    }
+    return out;
 }
 
 RoadMap::OnRoad RoadMap::Nearest(Vector3 p) const {
@@ -209,60 +258,91 @@ std::vector<Vector3> RoadMap::Path(Vector3 from, Vector3 to) const {
     }
     OnRoad s = Nearest(from), e = Nearest(to);
     auto roadOf = [&](const OnRoad& r) { return nodes_[r.a].road == nodes_[r.b].road ? nodes_[r.a].road : -1; };
-    appendPoint(out, s.point);
-    bool sameLink = (s.a == e.a && s.b == e.b);
-    if (!sameLink) {
-        // Shortest way over the nodes; the two ends join their links' nodes part of the way along.
-        size_t n = nodes_.size();
-        std::vector<float> cost(n, std::numeric_limits<float>::max());
-        std::vector<int> previous(n, -1);
-        using Item = std::pair<float, int>;
-        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-        auto start = [&](int node, float c) {
-            if (c < cost[node]) {
-                cost[node] = c;
-                previous[node] = -1;
-                open.push({c, node});
-            }
-        };
-        start(s.a, flatDistance(s.point, nodes_[s.a].position));
-        start(s.b, flatDistance(s.point, nodes_[s.b].position));
-        while (!open.empty()) {
-            auto [c, u] = open.top();
-            open.pop();
-            if (c > cost[u]) continue;
-            for (int v : nodes_[u].links) {
-                float next = c + flatDistance(nodes_[u].position, nodes_[v].position);
-                if (next < cost[v]) {
-                    cost[v] = next;
-                    previous[v] = u;
-                    open.push({next, v});
-                }
-            }
+    constexpr float kNone = std::numeric_limits<float>::max();
+
+    // The ways on: onto the nearest link and along it to either of its nodes,
+    // or on a yard straight to any of the yard's nodes. The ways off likewise.
+    size_t n = nodes_.size();
+    std::vector<float> cost(n, kNone), exitCost(n, kNone);
+    std::vector<int> previous(n, -1);
+    std::vector<bool> enteredStraight(n, false), leftStraight(n, false);
+    using Item = std::pair<float, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    auto enter = [&](int node, float c, bool straight) {
+        if (c < cost[node]) {
+            cost[node] = c;
+            enteredStraight[node] = straight;
+            open.push({c, node});
         }
-        float viaA = cost[e.a] + flatDistance(nodes_[e.a].position, e.point);
-        float viaB = cost[e.b] + flatDistance(nodes_[e.b].position, e.point);
-        int last = viaA <= viaB ? e.a : e.b;
-        if (cost[last] == std::numeric_limits<float>::max()) {
-            appendPoint(out, to);  // not joined by roads: straight there
-            return out;
+    };
+    float onto = flatDistance(from, s.point);
+    enter(s.a, onto + flatDistance(s.point, nodes_[s.a].position), false);
+    enter(s.b, onto + flatDistance(s.point, nodes_[s.b].position), false);
+    for (int node : OpenNodes(from)) enter(node, flatDistance(from, nodes_[node].position), true);
+    float off = flatDistance(e.point, to);
+    for (int node : {e.a, e.b}) exitCost[node] = flatDistance(nodes_[node].position, e.point) + off;
+    for (int node : OpenNodes(to)) {
+        float c = flatDistance(nodes_[node].position, to);
+        if (c < exitCost[node]) {
+            exitCost[node] = c;
+            leftStraight[node] = true;
         }
-        std::vector<int> chain;
-        for (int v = last; v >= 0; v = previous[v]) chain.push_back(v);
-        std::reverse(chain.begin(), chain.end());
-        Vector3 at = s.point;
-        int road = roadOf(s);
-        for (int v : chain) {
-            if (road >= 0 && nodes_[v].road == road) AppendCentreline(road, at, nodes_[v].position, out);
-            appendPoint(out, nodes_[v].position);
-            road = nodes_[v].road;
-            at = nodes_[v].position;
-        }
-        if (roadOf(e) >= 0) AppendCentreline(roadOf(e), at, e.point, out);
-    } else if (roadOf(s) >= 0) {
-        AppendCentreline(roadOf(s), s.point, e.point, out);
     }
-    appendPoint(out, e.point);
+    while (!open.empty()) {
+        auto [c, u] = open.top();
+        open.pop();
+        if (c > cost[u]) continue;
+        for (int v : nodes_[u].links) {
+            float next = c + flatDistance(nodes_[u].position, nodes_[v].position);
+            if (next < cost[v]) {
+                cost[v] = next;
+                previous[v] = u;
+                enteredStraight[v] = false;
+                open.push({next, v});
+            }
+        }
+    }
+    int last = -1;
+    float best = kNone;
+    for (size_t i = 0; i < n; ++i)
+        if (cost[i] < kNone && exitCost[i] < kNone && cost[i] + exitCost[i] < best) {
+            best = cost[i] + exitCost[i];
+            last = static_cast<int>(i);
+        }
+    // Along the one link both ends lie on, or straight across one yard, when that is shorter.
+    bool sameLink = (s.a == e.a && s.b == e.b) || (s.a == e.b && s.b == e.a);
+    float alongLink = sameLink ? onto + flatDistance(s.point, e.point) + off : kNone;
+    float across = !OpenNodes(from).empty() && !OpenNodes(to).empty() && Clear(from, to) ? flatDistance(from, to) : kNone;
+    if (last < 0 || std::min(alongLink, across) <= best) {
+        if (alongLink < across) {
+            appendPoint(out, s.point);
+            if (roadOf(s) >= 0) AppendCentreline(roadOf(s), s.point, e.point, out);
+            appendPoint(out, e.point);
+        }
+        appendPoint(out, to);  // straight there, also when no road joins them
+        return out;
+    }
+
+    std::vector<int> chain;
+    for (int v = last; v >= 0; v = previous[v]) chain.push_back(v);
+    std::reverse(chain.begin(), chain.end());
+    Vector3 at = from;
+    int road = -1;
+    if (!enteredStraight[chain.front()]) {
+        appendPoint(out, s.point);
+        at = s.point;
+        road = roadOf(s);
+    }
+    for (int v : chain) {
+        if (road >= 0 && nodes_[v].road == road) AppendCentreline(road, at, nodes_[v].position, out);
+        appendPoint(out, nodes_[v].position);
+        road = nodes_[v].road;
+        at = nodes_[v].position;
+    }
+    if (!leftStraight[last]) {
+        if (roadOf(e) >= 0 && nodes_[last].road == roadOf(e)) AppendCentreline(roadOf(e), at, e.point, out);
+        appendPoint(out, e.point);
+    }
     appendPoint(out, to);
     return out;
 }

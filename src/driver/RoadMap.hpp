@@ -18,7 +18,8 @@ public:
     // False with the reason when the layout lacks what the driver needs.
     bool Load(const Value& layout, std::string& error);
 
-    // Starts, goal zones, forest landings, task givers, reset points and yards by name.
+    // Starts, goal zones, checkpoints, forest landings, task givers, reset points, yards and the
+    // base's stations by name.
     bool FindPlace(const std::string& name, Vector3& out) const;
     // A checkpoint chain's points in order, or null.
     const std::vector<Vector3>* FindChain(const std::string& name) const;
@@ -44,7 +45,16 @@ private:
         float t = 0;
         Vector3 point;
     };
+    struct Box {  // a footprint on the ground
+        Vector2 centre, half;
+        float yaw = 0;
+        bool Contains(Vector2 p, float margin) const;
+    };
     OnRoad Nearest(Vector3 p) const;
+    // Nodes reached straight from `p` without a road: on an open yard every
+    // node of the yard that no building stands in the way of.
+    std::vector<int> OpenNodes(Vector3 p) const;
+    bool Clear(Vector3 a, Vector3 b) const;  // no building on the straight line
     // The centreline points of `road` strictly between the ones nearest p and q, in order.
     void AppendCentreline(int road, Vector3 p, Vector3 q, std::vector<Vector3>& out) const;
 
@@ -52,6 +62,7 @@ private:
     std::vector<std::vector<Vector3>> roads_;  // centrelines, by road index
     std::vector<std::string> roadNames_;
     std::vector<Place> places_;
+    std::vector<Box> yards_, buildings_;
     std::vector<std::pair<std::string, std::vector<Vector3>>> chains_;
 };
 
