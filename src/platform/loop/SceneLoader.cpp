@@ -335,15 +335,19 @@ float SceneLoadJob::progress() const {
     return static_cast<float>(impl_->next) / static_cast<float>(total + 1);
 }
 
-bool SceneLoadJob::Step(double budgetMs) {
+bool SceneLoadJob::Step(double budgetMs, int objects) {
     if (impl_->finished) return true;
     auto start = std::chrono::steady_clock::now();
     auto& items = impl_->objects->items();
+    int built = 0;
     while (impl_->next < items.size()) {
         impl_->builder->file = impl_->file;
         impl_->builder->Build(items[impl_->next++], nullptr, *impl_->scope, 0, 0);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (ms > budgetMs && impl_->next < items.size()) return false;
+        bool full = objects > 0
+                        ? ++built >= objects
+                        : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
+                              budgetMs;
+        if (full && impl_->next < items.size()) return false;
     }
     impl_->builder->ResolvePending();
     impl_->finished = true;

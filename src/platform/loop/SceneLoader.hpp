@@ -24,8 +24,9 @@ class SceneLoadJob {
 public:
     SceneLoadJob(World& world, const std::string& sceneName);
     ~SceneLoadJob();
-    // Builds for about `budgetMs`; true when the scene is complete.
-    bool Step(double budgetMs);
+    // Builds for about `budgetMs`, or `objects` top-level objects when that is
+    // above 0 (the same number of frames on every machine); true when the scene is complete.
+    bool Step(double budgetMs, int objects = 0);
     bool done() const;
     float progress() const;
     std::unique_ptr<Scene> TakeScene();

@@ -10,6 +10,7 @@ struct TimeState {
     double realtime = 0;        // real seconds since start (advances in headless runs by the frame dt)
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
+    double realDeltaTime = 0;   // this frame's real length as the loop gave it, unrounded
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 0.3333f;
     float timeScale = 1;

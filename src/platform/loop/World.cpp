@@ -203,7 +203,7 @@ void World::ProcessSceneLoad() {
     if (impl_->job) {
         try {
             // A slice of the load per frame keeps a loading screen moving.
-            if (!impl_->job->done() && !impl_->job->Step(8.0)) return;
+            if (!impl_->job->done() && !impl_->job->Step(8.0, options_.loadObjectsPerFrame)) return;
         } catch (const SceneError& e) {
             Debug::LogError(e.what());
             impl_->job.reset();
@@ -238,6 +238,7 @@ void World::Frame(double realDt) {
     TimeState& t = time;
     t.frameCount++;
     t.unscaledDeltaTime = static_cast<float>(realDt);
+    t.realDeltaTime = realDt;
     t.unscaledTime += realDt;
     t.realtime += realDt;
     float dt = std::min(static_cast<float>(realDt), t.maximumDeltaTime) * t.timeScale;

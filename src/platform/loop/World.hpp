@@ -44,6 +44,10 @@ public:
 struct WorldOptions {
     bool headless = true;
     uint32_t seed = 0;
+    // A scene loading over frames builds this many top-level objects a frame
+    // instead of for a slice of wall-clock time, so that runs of fixed frames
+    // and replays load in the same frames everywhere; 0: by the clock.
+    int loadObjectsPerFrame = 0;
 };
 
 // One running engine: the loaded scenes, time, the frame loop, routines,
