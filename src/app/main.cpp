@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "platform/loop/Console.hpp"
 #include "platform/loop/SceneLoader.hpp"
 #include "platform/loop/World.hpp"
+#include "platform/replay/Recording.hpp"
 
 using namespace th;
 
@@ -31,8 +33,12 @@ const char* kUsage =
     "  --data-dir DIR        where the save file lives\n"
     "  --config-dir DIR      where the settings live\n"
     "  --seed N              seed of every random draw\n"
+    "  --record FILE         write every input of the run, with the seed and the build, to FILE\n"
+    "  --replay FILE         play a recording back (headless or in a window) and check it ends the same;\n"
+    "                        it starts from the save and settings it was recorded with, in a scratch folder\n"
     "  --stats               print frame statistics at exit\n"
     "  --debug               debug build features (developer buttons)\n"
+    "  --version             the version and the build\n"
     "  --help                this text\n";
 
 int usageError(const std::string& msg) {
@@ -45,6 +51,44 @@ bool parseInt(const char* s, int64_t& out) {
     long long v = std::strtoll(s, &end, 10);
     if (!s[0] || *end) return false;
     out = v;
+    return true;
+}
+
+// A scratch folder for a replay's save and settings, removed when the run ends.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+bool prepareReplay(const std::string& file, Recording& rec, ScratchFolder& scratch, LaunchOptions& o, std::string& error) {
+    std::string text;
+    if (!ReadWholeFile(file, text)) {
+        error = "cannot read " + file;
+        return false;
+    }
+    if (!Recording::Read(text, rec, error)) {
+        error = "cannot replay " + file + ": " + error;
+        return false;
+    }
+    std::error_code ec;
+    std::string name = "taiga-haul-replay-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    scratch.path = std::filesystem::temp_directory_path(ec) / name;
+    for (const char* sub : {"data", "config"}) std::filesystem::create_directories(scratch.path / sub, ec);
+    if (ec) {
+        error = "cannot make a scratch folder for the replay: " + ec.message();
+        return false;
+    }
+    for (const Recording::File& f : rec.files)
+        if (!WriteFileAtomically((scratch.path / f.folder / f.name).string(), f.bytes, &error)) return false;
+    o.dataDir = (scratch.path / "data").string();
+    o.configDir = (scratch.path / "config").string();
+    o.seed = rec.seed;
+    o.width = rec.width;
+    o.height = rec.height;
+    o.scene = rec.scene;
     return true;
 }
 
@@ -71,6 +115,7 @@ void printStats(World& w) {
 int main(int argc, char** argv) {
     LaunchOptions o;
     bool debug = false;
+    std::string recordFile, replayFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -81,6 +126,13 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::printf("%s", kUsage);
             return 0;
+        } else if (a == "--version") {
+            std::printf("%s %s\n", Application::productName().c_str(), BuildVersion().c_str());
+            return 0;
+        } else if (a == "--record" || a == "--replay") {
+            const char* v = next(a.c_str());
+            if (!v) return usageError(a + " needs a file");
+            (a == "--record" ? recordFile : replayFile) = v;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--stats") {
@@ -116,6 +168,17 @@ int main(int argc, char** argv) {
             return usageError("unknown option " + a);
         }
     }
+    Recording replay;
+    ScratchFolder scratch;
+    if (!replayFile.empty()) {
+        if (!recordFile.empty() || !o.script.empty())
+            return usageError("--replay plays a recording alone: not with --record or --script");
+        std::string err;
+        if (!prepareReplay(replayFile, replay, scratch, o, err)) {
+            std::fprintf(stderr, "taiga-haul: %s\n", err.c_str());
+            return 2;
+        }
+    }
     SetLaunchOptions(o);
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     if (!o.configDir.empty()) Application::SetConfigPath(o.configDir);
@@ -123,8 +186,22 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     try {
-        World world(WorldOptions{o.headless, o.seed});
+        // Recorded and fixed-frame runs load scenes in the same frames on every machine.
+        bool repeatable = o.fixedFrames() || !recordFile.empty() || !replayFile.empty();
+        World world(WorldOptions{o.headless, o.seed, repeatable ? 4 : 0});
         RunBootHooks(world, o);
+        InputRecorder* recorder = nullptr;
+        if (!recordFile.empty()) {
+            Recording header;
+            header.version = BuildVersion();
+            header.seed = o.seed;
+            header.width = o.width;
+            header.height = o.height;
+            header.scene = o.scene;
+            header.TakeFiles(Application::persistentDataPath(), Application::configPath());
+            recorder = world.AddSystem<InputRecorder>(std::move(header));
+        }
+        InputReplayer* replayer = replayFile.empty() ? nullptr : world.AddSystem<InputReplayer>(replay);
         ScriptRunner* script = nullptr;
         if (!o.script.empty()) {
             std::string err;
@@ -140,9 +217,18 @@ int main(int argc, char** argv) {
 
         auto last = std::chrono::steady_clock::now();
         int64_t frame = 0;
-        while (!world.quitRequested() && (o.frames < 0 || frame < o.frames)) {
+        double replayed = 0;  // recorded seconds played, to keep a windowed replay in real time
+        while (!world.quitRequested() && (o.frames < 0 || frame < o.frames) && !(replayer && replayer->finished())) {
             double dt;
-            if (o.fixedFrames()) {
+            if (replayer) {
+                dt = replayer->NextDt();
+                if (!o.fixedFrames()) {
+                    replayed += dt;
+                    auto due = last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(replayed));
+                    std::this_thread::sleep_until(due);
+                }
+            } else if (o.fixedFrames()) {
                 dt = 1.0 / 60.0;
             } else {
                 auto now = std::chrono::steady_clock::now();
@@ -152,6 +238,28 @@ int main(int argc, char** argv) {
             }
             world.Frame(dt);
             ++frame;
+        }
+        if (recorder) {
+            std::string err;
+            if (recorder->Save(world, recordFile, err))
+                std::printf("recorded %lld frames to %s\n", static_cast<long long>(recorder->frames()), recordFile.c_str());
+            else
+                std::fprintf(stderr, "taiga-haul: could not write the recording %s: %s\n", recordFile.c_str(), err.c_str());
+        }
+        if (replayer) {
+            std::string end = EndSummary(world);
+            if (!replayer->finished()) {
+                std::fprintf(stderr, "taiga-haul: the replay stopped after %lld of its %lld frames\n",
+                             static_cast<long long>(frame), static_cast<long long>(replayer->frames()));
+                exitCode = 3;
+            } else if (end == replay.end) {
+                std::printf("replay: %lld frames, the same end as the recording: %s\n", static_cast<long long>(frame),
+                            end.c_str());
+            } else {
+                std::fprintf(stderr, "taiga-haul: the replay ended differently from the recording\n  recorded: %s\n  replayed: %s\n",
+                             replay.end.c_str(), end.c_str());
+                exitCode = 3;
+            }
         }
         if (script && script->exitCode() != 0) {
             std::fprintf(stderr, "%s\n", script->failure().c_str());

@@ -1,6 +1,7 @@
 // How a level ends (won, task completed, lost) and how the player leaves it.
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "platform/loop/Console.hpp"
 #include "world/AudioManager.hpp"
 
 namespace th {
@@ -14,6 +15,21 @@ void save() {
 }
 // A level is being left already: a second press of a control changes nothing.
 bool sceneLoading() { return SceneManager::loadProgress() >= 0; }
+
+bool shown(GameObject* g) { return g && g->activeInHierarchy(); }
+
+// How the level stands, by the end screen showing: for scripts and recordings.
+const bool g_outcome = [] {
+    Console::RegisterValue("outcome", [] {
+        GameManager* gm = GameManager::instance.get();
+        if (!gm) return Value("none");
+        if (shown(gm->lose_screen.get())) return Value("lost");
+        if (gm->winMenu && shown(gm->winMenu->gameObject())) return Value("won");
+        if (gm->taskCompletionMenu && shown(gm->taskCompletionMenu->gameObject())) return Value("task done");
+        return Value("playing");
+    });
+    return true;
+}();
 }  // namespace
 
 void GameManager::ShowWinMenu() {

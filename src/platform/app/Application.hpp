@@ -29,6 +29,10 @@ struct Application {
     static const std::string& lastOpenedURL();
 };
 
+// The commit the program was built from ("unknown" outside a checkout),
+// written into the build at each build.
+const char* BuildId();
+
 // Writes `data` to `path` through a temporary file in the same folder that is
 // flushed and renamed over the target, so a crash never leaves half a file.
 // Makes the folder when missing. Returns false and fills `error` on failure.

@@ -233,6 +233,7 @@ InputSystem::Applied InputSystem::Apply(const InputEvent& e) {
             if (e.name.empty()) return Applied::No;
             scriptButtons_[e.name] = e.down;
             return Applied::Updated;
+        case InputEvent::UiPointer: return Applied::No;  // the event system's own
     }
     return Applied::No;
 }

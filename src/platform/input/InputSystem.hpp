@@ -18,7 +18,8 @@ namespace th {
 
 struct InputEvent {
     enum Kind { Key, MouseMove, MouseButton, MouseWheel, TouchDown, TouchMove, TouchUp, PadButton, PadAxis, PadSensor,
-                PadAdded, PadRemoved, ScriptAxis, ScriptButton };
+                PadAdded, PadRemoved, ScriptAxis, ScriptButton,
+                UiPointer };  // a press made on the interface directly: v.z is its action (down, move, up)
     Kind kind = Key;
     int code = 0;  // key, mouse button, finger id, gamepad button or axis
     int pad = 0;   // gamepad instance
@@ -36,10 +37,19 @@ public:
     void FrameStart() override;
     int Order() const override { return -50; }  // after scripts queue their keys, before everything else
 
-    void Queue(const InputEvent& e) { pending_.push_back(e); }
+    void Queue(const InputEvent& e) {
+        if (!muted_) pending_.push_back(e);
+    }
     // Sees every event as it takes effect (a recording); events a captured
     // keyboard or mouse swallowed are not shown.
     void SetTap(std::function<void(const InputEvent&)> tap) { tap_ = std::move(tap); }
+    // Shows the tap input that reached the game another way (presses on the interface).
+    void Note(const InputEvent& e) {
+        if (tap_) tap_(e);
+    }
+    // While muted the devices' events are dropped: a replay feeds the input through Inject.
+    void SetMuted(bool muted) { muted_ = muted; }
+    void Inject(const InputEvent& e) { pending_.push_back(e); }
     void SetBindings(InputBindings b) { bindings_ = std::move(b); }
     const InputBindings& bindings() const { return bindings_; }
     // The debug console takes the keyboard, the overlay's windows the mouse:
@@ -102,6 +112,7 @@ private:
     std::map<std::string, float, std::less<>> scriptAxes_;
     std::map<std::string, bool, std::less<>> scriptButtons_;
     std::function<void(const InputEvent&)> tap_;
+    bool muted_ = false;
     std::set<std::string, std::less<>> warned_;
     bool keyboardCaptured_ = false, mouseCaptured_ = false;
     std::vector<KeyCode> passThrough_;

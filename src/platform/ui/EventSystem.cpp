@@ -192,9 +192,19 @@ bool EventSystem::Click(GameObject* target, std::string* why) {
     if (!hit) return fail(name + " takes no pointer there (no raycast target, or a canvas group lets pointers through)");
     if (!inSubtree(hit, target) && !inSubtree(target, hit))
         return fail(name + " is covered by '" + hit->transform()->path() + "'");
-    PointerDown(kClickPointerId, c);
-    PointerUp(kClickPointerId, c);
+    Synthetic(Action::Down, kClickPointerId, c);
+    Synthetic(Action::Up, kClickPointerId, c);
     return true;
+}
+
+void EventSystem::Synthetic(Action action, int id, Vector2 pos) {
+    if (InputSystem* in = InputSystem::Of(World::current()))
+        in->Note({InputEvent::UiPointer, id, 0, action == Action::Down, {pos.x, pos.y, static_cast<float>(action)}});
+    switch (action) {
+        case Action::Down: PointerDown(id, pos); break;
+        case Action::Move: PointerMove(id, pos); break;
+        case Action::Up: PointerUp(id, pos); break;
+    }
 }
 
 EventTrigger* EventTrigger::Get(GameObject* g) {

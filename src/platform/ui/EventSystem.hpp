@@ -120,6 +120,10 @@ class EventSystem : public MonoBehaviour {
     // Down, up and click on the centre of an object; false (with the reason)
     // when the object is hidden or something else lies on top of it.
     bool Click(GameObject* target, std::string* why = nullptr);
+    // A press from outside the devices (the console's click and drag): done
+    // now, and shown to the input's tap so that a recording keeps it.
+    enum class Action { Down, Move, Up };
+    void Synthetic(Action action, int pointerId, Vector2 screenPoint);
 
     // Reads this frame's fingers and mouse from Input (called once a frame).
     void Process();

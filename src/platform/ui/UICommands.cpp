@@ -55,9 +55,10 @@ struct UICommands {
                               Vector2 from = rt->screenCenter();
                               Vector2 by = fromReference(dx, dy);
                               const int id = -3;
-                              es->PointerDown(id, from);
-                              for (int i = 1; i <= 4; ++i) es->PointerMove(id, from + by * (i / 4.0f));
-                              es->PointerUp(id, from + by);
+                              es->Synthetic(EventSystem::Action::Down, id, from);
+                              for (int i = 1; i <= 4; ++i)
+                                  es->Synthetic(EventSystem::Action::Move, id, from + by * (i / 4.0f));
+                              es->Synthetic(EventSystem::Action::Up, id, from + by);
                               return r;
                           });
         Console::Register("touch", "touch FINGER down|move|up X Y  (a finger held across frames; reference pixels)",
