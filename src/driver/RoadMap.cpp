@@ -31,6 +31,12 @@ float shareAlong(Vector3 a, Vector3 b, Vector3 p) {
 void appendPoint(std::vector<Vector3>& out, Vector3 p) {
     if (out.empty() || flatDistance(out.back(), p) > 1.0f) out.push_back(p);
 }
+
+// The way ends on the place itself, not on a point just short of it.
+void appendEnd(std::vector<Vector3>& out, Vector3 p) {
+    if (out.size() > 1 && flatDistance(out.back(), p) <= 1.0f) out.back() = p;
+    else out.push_back(p);
+}
 }  // namespace
 
 const RoadMap& RoadMap::Shipped() {
@@ -253,7 +259,7 @@ std::vector<Vector3> RoadMap::Path(Vector3 from, Vector3 to) const {
     std::vector<Vector3> out;
     appendPoint(out, from);
     if (nodes_.empty()) {
-        appendPoint(out, to);
+        appendEnd(out, to);
         return out;
     }
     OnRoad s = Nearest(from), e = Nearest(to);
@@ -319,7 +325,7 @@ std::vector<Vector3> RoadMap::Path(Vector3 from, Vector3 to) const {
             if (roadOf(s) >= 0) AppendCentreline(roadOf(s), s.point, e.point, out);
             appendPoint(out, e.point);
         }
-        appendPoint(out, to);  // straight there, also when no road joins them
+        appendEnd(out, to);  // straight there, also when no road joins them
         return out;
     }
 
@@ -343,7 +349,7 @@ std::vector<Vector3> RoadMap::Path(Vector3 from, Vector3 to) const {
         if (roadOf(e) >= 0 && nodes_[last].road == roadOf(e)) AppendCentreline(roadOf(e), at, e.point, out);
         appendPoint(out, e.point);
     }
-    appendPoint(out, to);
+    appendEnd(out, to);
     return out;
 }
 

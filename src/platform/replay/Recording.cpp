@@ -369,11 +369,15 @@ void InputRecorder::FrameStart() {
     }
 }
 
-bool InputRecorder::Save(World& w, const std::string& path, std::string& error) {
+const Recording& InputRecorder::Finish(World& w) {
     if (InputSystem* in = InputSystem::Of(&w)) in->SetTap(nullptr);
     rec_.frames = frames();
     rec_.end = EndSummary(w);
-    return WriteFileAtomically(path, rec_.Write(), &error);
+    return rec_;
+}
+
+bool InputRecorder::Save(World& w, const std::string& path, std::string& error) {
+    return WriteFileAtomically(path, Finish(w).Write(), &error);
 }
 
 // ---------------------------------------------------------------- replay

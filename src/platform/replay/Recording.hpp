@@ -59,7 +59,9 @@ public:
     explicit InputRecorder(Recording header);
     void FrameStart() override;
     int Order() const override { return -200; }  // before scripts, the driver and the input
-    // Finishes the recording with the end the run reached and writes it; false with the reason.
+    // Finishes the recording with the end the run reached.
+    const Recording& Finish(World& w);
+    // Finishes it and writes it; false with the reason.
     bool Save(World& w, const std::string& path, std::string& error);
     int64_t frames() const { return frame_ + 1; }
 

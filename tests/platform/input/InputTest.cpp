@@ -186,6 +186,57 @@ TEST(Input, ConsoleDrivesKeysButtonsAndAxes) {
     EXPECT_FALSE(Console::Execute("axis X fast").ok);
 }
 
+TEST(Input, TheScriptedDeviceIsOneMoreSourceThatTheOnScreenControlsDoNotClear) {
+    TestWorld w;
+    Input::SimulateAxis("Vertical", 0.6f);
+    Input::SimulateButton("LowGear", true);
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f) << "queued like a device, seen from the next frame";
+    w.Step();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+    EXPECT_TRUE(Input::GetButtonDown("LowGear"));
+    Input::SetVirtualAxis("Vertical", 0);  // an on-screen pedal let go
+    Input::ResetInputAxes();               // the pause menu closing
+    w.Step();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+    Input::SimulateKey(KeyCode::S, true);
+    w.Step(60);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), -1.0f) << "the larger of the sources";
+    Input::SimulateKey(KeyCode::S, false);
+    Input::SimulateButton("LowGear", false);
+    w.Step(60);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+    EXPECT_FALSE(Input::GetButton("LowGear"));
+    Input::SimulateAxis("Vertical", 0);
+    w.Step();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f);
+}
+
+TEST(Input, ATapSeesWhatTakesEffectAndMutedDevicesAreNotHeard) {
+    TestWorld w;
+    std::vector<std::string> seen;
+    InputSystem* in = InputSystem::Of(&w.world());
+    in->SetTap([&](const InputEvent& e) { seen.push_back(e.kind == InputEvent::Key ? KeyName(static_cast<KeyCode>(e.code)) : e.name); });
+    Input::SimulateKey(KeyCode::W, true);
+    Input::SimulateKey(KeyCode::W, false);  // the same key twice: the release waits a frame
+    Input::SimulateAxis("Horizontal", 0.5f);
+    w.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"W", "Horizontal"}));
+    w.Step();
+    EXPECT_EQ(seen.size(), 3u);
+    in->SetCaptured(true, false);  // the console has the keyboard
+    Input::SimulateKey(KeyCode::A, true);
+    w.Step();
+    EXPECT_EQ(seen.size(), 3u) << "a key the game never got is not in a recording";
+    in->SetCaptured(false, false);
+    in->SetMuted(true);
+    Input::SimulateKey(KeyCode::D, true);
+    in->Inject({InputEvent::Key, static_cast<int>(KeyCode::E), 0, true, {}});
+    w.Step();
+    EXPECT_FALSE(Input::GetKey(KeyCode::D));
+    EXPECT_TRUE(Input::GetKey(KeyCode::E));
+    in->SetTap(nullptr);
+}
+
 TEST(InputBindings, ShippedTableBindsDrivingAndEveryCraneAxis) {
     InputBindings b = LoadInputBindings();
     for (const char* axis : {"Horizontal", "Vertical", "RotationStickHor2", "RotationStickVer2", "RotationHandHor2",

@@ -185,6 +185,7 @@ TEST(Climbing, TwentyDegreesOnlyInLowGearWithTheTorqueDoubled) {
 TEST(Mud, SlipperyGroundSpinsTheWheelsAndHoldsTheTruckBack) {
     struct Run {
         float speed, rimSpeed;
+        int gear;
     };
     auto run = [](float friction) {
         Drive d;
@@ -195,11 +196,15 @@ TEST(Mud, SlipperyGroundSpinsTheWheelsAndHoldsTheTruckBack) {
         Seconds(d.w, 4);
         VehicleWheel* w = d.car->wheels()[2];
         float rim = w->collider()->rpm() * 2 * Mathf::PI / 60 * w->collider()->radius;
-        return Run{d.car->forwardSpeed(), rim};
+        return Run{d.car->forwardSpeed(), rim, d.car->currentGear};
     };
     Run firm = run(0.6f), mud = run(0.1f);
     EXPECT_LT(firm.rimSpeed, firm.speed * 1.15f) << "on firm ground the tyres roll";
     EXPECT_GT(mud.rimSpeed, mud.speed * 1.5f) << "in mud they spin";
     EXPECT_LT(mud.speed, firm.speed * 0.6f);
     EXPECT_GT(mud.speed, 0.5f) << "but the truck still creeps on";
+    // On ice the wheels race: the box goes by the road speed and keeps first gear.
+    Run ice = run(0.02f);
+    EXPECT_GT(ice.rimSpeed, ice.speed * 5);
+    EXPECT_EQ(ice.gear, 0);
 }

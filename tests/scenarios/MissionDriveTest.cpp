@@ -1,0 +1,119 @@
+// Every mission that can be won today, started from the menu and won by the
+// test driver with plain input: after the start no teleport and no value
+// set, only the axes and buttons a player's keys feed. Each mission is its own
+// test, so they run side by side; each prints what the balance table needs.
+#include <cmath>
+#include <regex>
+
+#include "ScenarioKit.hpp"
+#include "platform/scene/Asset.hpp"
+
+using namespace th;
+using th::test::Scenario;
+
+namespace {
+
+struct MissionDrive {
+    int mission;
+    const char* route;  // the drive command's route: places, chain:NAME, X,Z
+};
+
+// The ways a player takes, by the map's places: the mission's own checkpoints
+// where it has them, else its goal.
+const MissionDrive kDrives[] = {
+    {1, "crossroads"},
+    {3, "sawmill_delivery"},
+    {4, "chain:highway_run"},
+    {6, "chain:north_forest_trail"},
+    {7, "sawmill_delivery"},
+    {8, "chain:pass_climb"},
+    {9, "sawmill_delivery"},
+    {10, "chain:lake_loop"},
+    {13, "quarry_rim"},
+    {15, "base_return"},
+    {16, "far_yard_delivery"},
+    {17, "chain:pass_climb far_yard_delivery"},
+    {18, "chain:east_loop"},
+    {19, "chain:grand_tour"},
+    {23, "far_yard_delivery"},
+    {24, "sawmill_delivery"},
+    {25, "chain:birch_lane_run"},
+    {26, "chain:lake_loop"},
+    {27, "far_yard_delivery"},
+};
+
+struct MissionEntry {
+    std::string title, vehicle;
+    int reward = 0, countdown = 0;
+};
+
+MissionEntry missionEntry(int number) {
+    std::string text;
+    EXPECT_TRUE(Assets::ReadText("game/missions.json", text));
+    MissionEntry e;
+    Value table = Value::Parse(text);
+    for (auto& m : table.find("missions")->items())
+        if (static_cast<int>(m.find("number")->asNumber()) == number) {
+            e.title = m.find("title")->asString();
+            e.vehicle = m.find("vehicle")->asString();
+            e.reward = static_cast<int>(m.find("reward")->asNumber());
+            e.countdown = static_cast<int>(m.find("countdown")->asNumber());
+        }
+    return e;
+}
+
+double printed(const std::string& out, const std::string& what) {
+    std::smatch m;
+    std::regex re(what + " = ([-0-9.e]+)");
+    return std::regex_search(out, m, re) ? std::stod(m[1]) : -1;
+}
+
+class MissionDrives : public Scenario, public ::testing::WithParamInterface<MissionDrive> {};
+
+}  // namespace
+
+TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
+    const MissionDrive& d = GetParam();
+    MissionEntry m = missionEntry(d.mission);
+    ASSERT_GT(m.reward, 0) << "mission " << d.mission << " is not in the mission table";
+    // Mission 1 as a new player finds it, tutorial and all; the rest as a player who has them open.
+    bool newPlayer = d.mission == 1;
+    if (!newPlayer) Veteran();
+    std::string n = std::to_string(d.mission);
+    std::string script = "# Mission " + n + ", " + m.title + ": from the menu, won by the test driver.\n";
+    script += "frames 2\nclick /UI/Title/Play\nframes 2\n";
+    if (newPlayer) script += "click /UI/Steering/Buttons\nframes 2\n";
+    script += "click /UI/Mode/Missions\nframes 2\nclick /UI/Levels/Grid/Level" + n + "\nframes 120\n";
+    script += "expect scene == game\nexpect missionLevel == " + n + "\n";
+    if (newPlayer) script += "click /HUD/TutorialCommon/Card/GotIt\nframes 2\n";
+    script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
+    script += std::string("drive ") + d.route + "\n";
+    script += "expect outcome == won\nprint driven\nprint /Countdown Timer.residualTime\n";
+    script += "expect gold == " + std::to_string(1500 + m.reward) + "\nquit\n";
+    std::string out;
+    ASSERT_EQ(PlayText("mission" + n + ".txt", script, out, 60000), 0) << script << "\n" << out;
+
+    double driven = printed(out, "driven"), left = printed(out, "/Countdown Timer.residualTime");
+    std::smatch length;
+    std::regex re("drive: [A-Za-z]+ to [^,]+, ([0-9]+) m");
+    int metres = std::regex_search(out, length, re) ? std::stoi(length[1]) : -1;
+    if (m.countdown > 0) {
+        // The clock ran from the level's start: what it shows used is the time to win.
+        double used = m.countdown - left;
+        EXPECT_GE(m.countdown, 1.3 * used) << "a person drives slower than the test driver: the countdown of "
+                                           << m.countdown << " s leaves too little over its " << used << " s";
+        std::printf("balance: mission %d (%s): won in %.1f s driven, %.0f s on the clock of %d s, %d m\n", d.mission,
+                    m.vehicle.c_str(), driven, used, m.countdown, metres);
+    } else {
+        std::printf("balance: mission %d (%s): won in %.1f s driven, no countdown, %d m\n", d.mission, m.vehicle.c_str(),
+                    driven, metres);
+    }
+    Saved();
+    EXPECT_EQ(PlayerData::Gold(), 1500 + m.reward);
+    EXPECT_GE(PlayerData::highestLevel, newPlayer ? 2 : 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, MissionDrives, ::testing::ValuesIn(kDrives),
+                         [](const ::testing::TestParamInfo<MissionDrive>& i) {
+                             return "Mission" + std::to_string(i.param.mission);
+                         });
