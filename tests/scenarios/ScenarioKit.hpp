@@ -2,12 +2,11 @@
 // Runs the shipped game binary headless on a console script, with the save
 // and settings folders of a TestWorld, and reads back what it left.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "core/PlayerData.hpp"
+#include "support/RunCommand.hpp"
 #include "support/TestWorld.hpp"
 
 namespace th::test {
@@ -18,15 +17,9 @@ protected:
 
     // The binary with `args`, starting in the menu; its output into `out`, its exit status back.
     int Run(const std::string& args, std::string& out) {
-        std::string cmd = std::string(TH_BINARY) + " --headless --data-dir " + w.dataDir() + " --config-dir " +
-                          w.configDir() + " " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return -1;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int st = pclose(p);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return RunCommand(std::string(TH_BINARY) + " --headless --data-dir " + w.dataDir() + " --config-dir " +
+                              w.configDir() + " " + args,
+                          out);
     }
     // A script from tests/scenarios/scripts (or a path), from the menu, for at most `frames`.
     int Play(const std::string& script, std::string& out, int frames = 4000, const std::string& extra = "") {

@@ -2,7 +2,6 @@
 // wiring, and the way back from a level's upgrade control.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cstdio>
 #include <set>
 
@@ -18,6 +17,7 @@
 #include "platform/physics/Rigidbody.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/ui/UI.hpp"
+#include "support/RunCommand.hpp"
 #include "support/TestWorld.hpp"
 #include "vehicles/GarageMenu.hpp"
 #include "vehicles/Showroom.hpp"
@@ -28,14 +28,7 @@ using th::test::TestWorld;
 
 namespace {
 int runBinary(const std::string& args, std::string& output) {
-    std::string cmd = std::string(TH_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return th::test::RunCommand(std::string(TH_BINARY) + " " + args, output);
 }
 
 // An object by its path, shown or not.
