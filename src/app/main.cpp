@@ -33,7 +33,7 @@ const char* kUsage =
     "  --data-dir DIR        where the save file lives\n"
     "  --config-dir DIR      where the settings live\n"
     "  --seed N              seed of every random draw\n"
-    "  --record FILE         write every input of the run, with the seed and the build, to FILE\n"
+    "  --record FILE         write every input of the run, with the seed and the build, to FILE (offline)\n"
     "  --replay FILE         play a recording back (headless or in a window) and check it ends the same;\n"
     "                        it starts from the save and settings it was recorded with, in a scratch folder\n"
     "  --stats               print frame statistics at exit\n"
@@ -179,6 +179,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A download finishing a frame sooner or later would make a replay differ: both stay offline.
+    if (!recordFile.empty() || !replayFile.empty()) setenv("TH_OFFLINE", "1", 1);
     SetLaunchOptions(o);
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     if (!o.configDir.empty()) Application::SetConfigPath(o.configDir);
