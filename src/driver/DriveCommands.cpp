@@ -113,7 +113,7 @@ ConsoleResult drive(const std::vector<std::string>& a) {
     }
     auto job = std::make_unique<FollowRoute>(path, waypoints, goal, options, &map);
     Debug::Log(Str("drive: ", vehicle.name(), " to ", goal, ", ", static_cast<int>(job->length()), " m"));
-    d->Begin(std::move(job));
+    d->Begin(std::move(job), vehicle);
     return r;
 }
 

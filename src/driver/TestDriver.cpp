@@ -166,9 +166,10 @@ void DriverControls::Release() {
 
 TestDriver* TestDriver::Of(World* w) { return w ? &w->GetOrCreateSystem<TestDriver>() : nullptr; }
 
-void TestDriver::Begin(std::unique_ptr<DriverJob> job) {
+void TestDriver::Begin(std::unique_ptr<DriverJob> job, DrivenVehicle vehicle) {
     controls_.Release();
     job_ = std::move(job);
+    vehicle_ = std::move(vehicle);
     state_ = State::Driving;
     message_.clear();
     drivenSeconds_ = 0;
@@ -184,7 +185,7 @@ void TestDriver::Stop() {
 
 std::string TestDriver::Progress() const {
     if (!job_) return message_;
-    return job_->Progress(DrivenVehicle::Player());
+    return job_->Progress(vehicle_);
 }
 
 void TestDriver::Finish(State s, std::string message) {
@@ -198,7 +199,7 @@ void TestDriver::Finish(State s, std::string message) {
 
 void TestDriver::FrameStart() {
     if (state_ != State::Driving || !job_) return;
-    DrivenVehicle vehicle = DrivenVehicle::Player();
+    const DrivenVehicle& vehicle = vehicle_;
     if (!vehicle.valid()) return Finish(State::Failed, "drive: the vehicle is gone (the level ended)");
     if (Time::timeScale() <= 0) {
         // Hands off while the game stands still, as a player's would be on the menu.

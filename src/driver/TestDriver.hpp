@@ -100,7 +100,8 @@ public:
     enum class State { Idle, Driving, Done, Failed };
     static TestDriver* Of(World* w);  // made on first use
 
-    void Begin(std::unique_ptr<DriverJob> job);
+    // Starts `job` on `vehicle`; it ends when that vehicle is gone, so it never drives the next level's.
+    void Begin(std::unique_ptr<DriverJob> job, DrivenVehicle vehicle);
     void Stop();
     State state() const { return state_; }
     const std::string& message() const { return message_; }
@@ -113,6 +114,7 @@ public:
 private:
     void Finish(State s, std::string message);
     std::unique_ptr<DriverJob> job_;
+    DrivenVehicle vehicle_;
     DriverControls controls_;
     State state_ = State::Idle;
     std::string message_;

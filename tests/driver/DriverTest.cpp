@@ -175,3 +175,14 @@ TEST_F(DrivingTheGame, ItGivesUpNamingWhereItStuckWhenTheWayIsWalled) {
     EXPECT_GT(Vector2::Distance({p.x, p.z}, {-26, -445}), 15.0f) << "it stopped at the wall, not past it: " << why;
     EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f) << "and let go";
 }
+
+TEST_F(DrivingTheGame, TheNextLevelEndsTheDriveWithItsControlsLetGo) {
+    ASSERT_TRUE(Console::Execute("drive sawmill_delivery").ok);
+    w.StepSeconds(3);
+    ASSERT_GT(Input::GetAxis("Vertical"), 0.1f);
+    w.LoadScene(std::string("game"));  // the same level again: another vehicle
+    w.Step(2);
+    EXPECT_EQ(driver().state(), TestDriver::State::Failed);
+    EXPECT_NE(driver().message().find("the vehicle is gone"), std::string::npos) << driver().message();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+}
