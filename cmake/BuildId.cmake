@@ -1,5 +1,7 @@
 # cmake -DSOURCE=DIR -DOUT=FILE -P BuildId.cmake: writes FILE with the commit
 # the checkout is at, and touches it only when that changed.
+# Reading the state must not take git's index lock from whoever works in the checkout.
+set(ENV{GIT_OPTIONAL_LOCKS} 0)
 execute_process(COMMAND git describe --always --dirty --abbrev=12
     WORKING_DIRECTORY ${SOURCE} OUTPUT_VARIABLE id OUTPUT_STRIP_TRAILING_WHITESPACE
     ERROR_QUIET RESULT_VARIABLE status)

@@ -257,8 +257,7 @@ void FollowRoute::Turn(const DrivenVehicle& v, DriverControls& c) {
             return;
         }
         turnBack_ = !turnBack_;
-        modeSince_ = time_;
-        modeStart_ = v.position();
+        Enter(Mode::Turning, v);
     }
     float side = error >= 0 ? 1.0f : -1.0f;
     c.Steer(turnBack_ ? -side : side);
