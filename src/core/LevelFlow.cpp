@@ -38,13 +38,18 @@ void GameManager::ShowWinMenu() {
     TurnOffCarsGUI();
     AudioManager::Play("win");
     Pause();
-    if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::missionLevel < 30) ++PlayerData::highestLevel;
+    if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::missionLevel < PlayerData::LASTMISSION) ++PlayerData::highestLevel;
     TaskController* tc = taskController.get();
     int reward = tc ? tc->currentTask.reward : 0;
     if (tc) tc->AddGold(reward);
     save();
     if (tc) hide(tc->gameGUI);
-    if (WinScreen* w = winMenu.get()) w->Show(reward);
+    if (WinScreen* w = winMenu.get()) {
+        bool more = PlayerData::missionLevel < PlayerData::LASTMISSION;
+        if (more) w->Describe("MISSION COMPLETE", tc ? tc->currentTask.DoneLine() : "", true);
+        else w->Describe("CAMPAIGN COMPLETE", "All thirty missions are done. The whole taiga is yours to drive.", false);
+        w->Show(reward);
+    }
     hide(towGUI);
     hide(towCarGUI);
     hide(commonGUI);
@@ -52,10 +57,12 @@ void GameManager::ShowWinMenu() {
 }
 
 void GameManager::ShowTaskCompletionMenu() {
+    // Before the pay-once test: a completion raised again in the same moment
+    // comes after the free-ride stop has let time run once more.
+    Pause();
     if (taskPaid_) return;
     taskPaid_ = true;
     AudioManager::Play("win");
-    Pause();
     IFreeRideTasks* fr = freeRide();
     const Task* task = fr ? fr->RunningTask() : nullptr;
     int reward = task ? task->reward : 0;
@@ -72,6 +79,9 @@ void GameManager::GameOver() {
     if (GameObject* lose = lose_screen.get()) lose->SetActive(true);
     TurnOffCarsGUI();
     YouLose.Invoke();
+    // Stopping a free-ride task on YouLose lets time run again; the lose
+    // screen keeps it stopped until one of its buttons leaves.
+    Pause();
     AudioManager::Play("fail");
 }
 
@@ -98,6 +108,11 @@ void GameManager::Menu() {
 void GameManager::NextLevel() {
     if (sceneLoading()) return;
     Play();
+    // There is no mission after the last: the campaign ends in the menu.
+    if (PlayerData::missionLevel >= PlayerData::LASTMISSION) {
+        LoadLevelScene("menu");
+        return;
+    }
     ++PlayerData::missionLevel;
     save();
     LoadLevelScene("game");

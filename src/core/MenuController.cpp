@@ -25,7 +25,7 @@ void MenuController::OnSceneChonsen(const std::string& sceneName) {
 }
 
 void MenuController::OpenLevels() {
-    int open = openAllLevels ? 30 : PlayerData::highestLevel;
+    int open = openAllLevels ? PlayerData::LASTMISSION : PlayerData::highestLevel;
     for (int i = 0; i < open && i < static_cast<int>(lvl_buttons.size()); ++i)
         if (Button* b = lvl_buttons[i].get()) {
             b->interactable = true;

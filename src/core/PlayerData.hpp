@@ -31,6 +31,7 @@ class PlayerData : public MonoBehaviour {
     static void SetGameRegime(th::GameRegime r);
     static int missionLevel;
     static int highestLevel;
+    static constexpr int LASTMISSION = 30;  // the campaign's missions are 1 to 30
     static int playerLevel;
     static int steeringType;
     static int tutorialCompleted;

@@ -15,6 +15,13 @@ void WinScreen::Show(int r) {
     AE_ShowMoney();
 }
 
+void WinScreen::Describe(const std::string& heading, const std::string& line, bool more) {
+    if (Text* t = title.get()) t->text = heading;
+    if (Text* t = subtitle.get()) t->text = line;
+    if (GameObject* g = next.get()) g->SetActive(more);
+    if (GameObject* g = last.get()) g->SetActive(!more);
+}
+
 void WinScreen::AE_ShowMoney() {
     if (!gameObject()->activeInHierarchy()) return;
     StopCoroutine(countUp_);

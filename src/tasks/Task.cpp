@@ -23,6 +23,21 @@ std::string Task::ShownDescription() const {
     return out;
 }
 
+std::string Task::DoneLine() const {
+    int n = quantityActionRequired;
+    auto count = [n](const char* one, const char* many) { return n == 1 ? std::string(one) : std::to_string(n) + many; };
+    std::string done;
+    switch (actionRequired) {
+        case ItemType::CarEvacuated: done = count("The car is safe at the yard.", " cars towed to safety."); break;
+        case ItemType::TreeChoped: done = count("The tree is down. A clean cut.", " trees felled. Clean cuts."); break;
+        case ItemType::TreeDelivered: done = count("The tree is delivered.", " trees delivered."); break;
+        case ItemType::LogInCart: done = count("The log is loaded.", " logs loaded on the truck."); break;
+        case ItemType::LogDelivery: done = "The load reached the yard. Not a log lost."; break;
+        default: done = carType == CarType::FuelTruck ? "The fuel got through." : "You made it. Well driven."; break;
+    }
+    return special_name.empty() ? done : special_name + ": " + done;
+}
+
 void TextManager::Start() {
     if (GameObject* panel = textObject.get()) textMessage = panel->GetComponentInChildren<Text>(true);
 }

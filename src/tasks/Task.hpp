@@ -66,6 +66,8 @@ struct Task {
 
     // The description as shown: each backslash-n pair (as typed in the scene) becomes a line break.
     std::string ShownDescription() const;
+    // One line for the win screen: the task's name and what was done.
+    std::string DoneLine() const;
 };
 
 }  // namespace th

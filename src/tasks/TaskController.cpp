@@ -113,7 +113,7 @@ void TaskController::ResetTaskCounters() {
 
 void TaskController::CompleteMission() {
     MissionCompleted.Invoke();
-    if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::highestLevel < 30) {
+    if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::highestLevel < PlayerData::LASTMISSION) {
         ++PlayerData::highestLevel;
         if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();
     }

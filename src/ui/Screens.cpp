@@ -33,7 +33,8 @@ void PauseMenu::Open() {
 void PauseMenu::Resume() {
     if (!isOpen()) return;
     panel->SetActive(false);
-    withManager([](GameManager& gm) { gm.Play(); });
+    // Only time runs again: the refill and repair of Play belong to a new start.
+    Time::setTimeScale(1);
 }
 
 void PauseMenu::Update() {

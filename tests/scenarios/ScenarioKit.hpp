@@ -3,6 +3,7 @@
 // and settings folders of a TestWorld, and reads back what it left.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/PlayerData.hpp"
@@ -34,6 +35,11 @@ protected:
         std::string path = w.tempPath(name);
         std::ofstream(path) << text;
         return Play(path, out, frames, extra);
+    }
+    // A brand-new install: nothing saved, nothing stored.
+    void Fresh() {
+        for (const std::string& dir : {w.dataDir(), w.configDir()})
+            for (auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
     }
     // The player state a new start reads from the folders.
     PlayerData* Saved() {

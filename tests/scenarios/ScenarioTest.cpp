@@ -32,3 +32,21 @@ TEST_F(Scenario, RefuellingABreakdownTheRescueAndThePauseMenu) {
     ASSERT_TRUE(pd->GetCurrentCar());
     EXPECT_EQ(pd->GetCurrentCar()->type, CarType::LoggingTruck);
 }
+
+// Faults a new player met, each played where it showed; a script stops with
+// status 3 at the first expectation the fault breaks.
+TEST_F(Scenario, WhatANewPlayerTriedBehavesAsExpected) {
+    const char* scripts[] = {
+        "pause_resume.txt",    // resuming refills and repairs nothing
+        "freeride_twice.txt",  // a goal met twice: time stays stopped behind the screen
+        "freeride_lose.txt",   // a free-ride game over stops the game
+        "last_mission.txt",    // no mission after the thirtieth
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        Fresh();
+        std::string out;
+        EXPECT_EQ(Play(script, out), 0) << out;
+    }
+    EXPECT_EQ(Saved() ? PlayerData::missionLevel : -1, 30);  // the last script's save
+}

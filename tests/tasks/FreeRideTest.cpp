@@ -193,7 +193,7 @@ TEST(FreeRide, AFinishZoneEndsTheRunningTaskOnceAndDoesNothingWithoutOne) {
     EXPECT_EQ(PlayerData::Gold(), gold + 700);
 }
 
-TEST(FreeRide, ALoseZoneDuringATaskEndsItUnpaidAndLetsTimeRunAgain) {
+TEST(FreeRide, ALoseZoneDuringATaskEndsItUnpaidBehindTheStoppedLoseScreen) {
     TestWorld w;
     FreeRideKit k(w);
     k.Giver("Quarry", kQuarry, k.LogTask());
@@ -212,7 +212,7 @@ TEST(FreeRide, ALoseZoneDuringATaskEndsItUnpaidAndLetsTimeRunAgain) {
     DriveAcross(truck, kSide);
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(k.kit.sets["lose_screen"]->activeSelf());
-    EXPECT_EQ(Time::timeScale(), 1);  // the game manager stopped it, the task's end let it run
+    EXPECT_EQ(Time::timeScale(), 0);  // the task's end let it run, the lose screen stops it again
     EXPECT_EQ(PlayerData::Gold(), gold);
     EXPECT_FALSE(k.kit.taskCompletionMenu->gameObject()->activeSelf());
     EXPECT_FALSE(k.freeRide->CurrentTask);

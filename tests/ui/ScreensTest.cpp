@@ -38,7 +38,7 @@ TEST(Screens, PauseMenuOpensFromItsKeyOrButtonOnlyWhileTheGameRuns) {
     press(w, KeyCode::Escape);
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1);
-    EXPECT_EQ(PlayerData::Fuel(), 100);  // resumed through Play()
+    EXPECT_EQ(PlayerData::Fuel(), 20);  // resuming refills nothing
 
     click("/PauseMenu/PauseButton");
     EXPECT_TRUE(panel->activeSelf());
