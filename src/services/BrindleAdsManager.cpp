@@ -25,6 +25,9 @@ void BrindleAdsManager::Awake() {
         Instance = this;
     } else if (Instance.get() != this) {
         duplicate_ = true;
+        // Switched off at once: the destroy comes at the end of the frame,
+        // after this frame is drawn, and its canvas must not be in it.
+        gameObject()->SetActive(false);
         Destroy(gameObject());
         return;
     }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/PlayerData.hpp"
 #include "platform/ads/LocalAds.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/loop/Console.hpp"
 #include "platform/ui/UI.hpp"
+#include "platform/ui/UISystem.hpp"
 #include "services/BrindleAdsManager.hpp"
 #include "support/TestWorld.hpp"
 
@@ -231,4 +233,36 @@ TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheE
     EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
     w.StepSeconds(2);
     EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+}
+
+namespace {
+// Counts, every frame just before it is drawn, the advert canvases that would be drawn.
+class AdvertCanvasesDrawn : public EngineSystem {
+public:
+    int frames = 0;
+    void AfterLateUpdate() override {
+        if (UISystem* ui = UISystem::Of(World::current()))
+            for (Canvas* c : ui->canvases())
+                if (c->gameObject()->name() == "AdCanvas" && c->gameObject()->activeInHierarchy()) {
+                    ++frames;
+                    return;
+                }
+    }
+};
+}  // namespace
+
+TEST(AdsInShippedScenes, NoPlaceholderIsDrawnWhenTheGameSceneBringsItsOwnManager) {
+    PlayerData::ResetClassState();
+    Time::setTimeScale(1);
+    TestWorld w;
+    auto& drawn = w->GetOrCreateSystem<AdvertCanvasesDrawn>();
+    w.LoadScene(std::string("menu"));
+    w.Step(3);
+    for (const char* scene : {"game", "menu", "game"}) {
+        SCOPED_TRACE(scene);
+        SceneManager::LoadScene(scene);
+        w.Step(5);
+        EXPECT_EQ(SceneManager::activeSceneName(), scene);
+        EXPECT_EQ(drawn.frames, 0);
+    }
 }
