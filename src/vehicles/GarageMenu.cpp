@@ -79,11 +79,12 @@ void GarageMenu::ShowSelectCar() {
     if (!car) return;
     screens::SetText(CostText, car->bought ? kOwnedLabel : std::to_string(car->price));
     if (Image* coin = CoinSpriteImage.get()) coin->gameObject()->SetActive(!car->bought);
+    if (Button* upgrade = UpgradeButton.get()) upgrade->interactable = car->bought;
 
     // The figures are worked out in single precision, as they are shown.
     float s = at(SpeedList, numberCar), k = at(KList, numberCar);
     screens::SetText(EngineText, "SPEED: " + FormatFloat(s + 2 * k * static_cast<float>(car->engineUpgrade)));
-    screens::SetText(BreaksText, "BREAKS: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
+    screens::SetText(BreaksText, "BRAKES: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
     screens::SetText(TiresText, "TIRES " + FormatFloat(k * static_cast<float>(car->steerUpgrade + 1)));
 }
 

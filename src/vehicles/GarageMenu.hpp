@@ -28,6 +28,7 @@ class GarageMenu : public MonoBehaviour {
     Ref<GameObject> cheatButton;           // shown in debug builds only
     Ref<Image> CoinSpriteImage;            // next to a price; hidden when owned
     Ref<GameObject> garageView;            // switched on when the garage opens; may be empty
+    Ref<Button> UpgradeButton;             // opens the upgrade screen: owned vehicles only; may be empty
     std::vector<Ref<GameObject>> CarList;  // one showroom object per record, in table order
     std::vector<float> SpeedList;          // per record: the base speed figure
     std::vector<float> KList;              // per record: the upgrade factor
@@ -51,6 +52,7 @@ class GarageMenu : public MonoBehaviour {
         v.field("cheatButton", cheatButton);
         v.field("CoinSpriteImage", CoinSpriteImage);
         v.field("garageView", garageView);
+        v.field("UpgradeButton", UpgradeButton);
         v.field("CarList", CarList);
         v.field("SpeedList", SpeedList);
         v.field("KList", KList);

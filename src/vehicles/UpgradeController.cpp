@@ -9,14 +9,15 @@ namespace th {
 
 namespace {
 // One row of the screen: price, level number, bar and buy button of a level.
-void showRow(int level, const std::map<int, int>& prices, const Ref<Text>& price, const Ref<Text>& number,
+void showRow(int level, const std::map<int, int>& prices, bool owned, const Ref<Text>& price, const Ref<Text>& number,
              const Ref<Image>& bar, const Ref<Button>& buy) {
     auto it = prices.find(level);
     screens::SetText(price, it != prices.end() ? std::to_string(it->second) : "-");
     screens::SetText(number, std::to_string(level * 10 + 90));
     int levels = static_cast<int>(prices.size());
-    if (Image* b = bar.get()) b->fillAmount = Mathf::Clamp01(static_cast<float>(level - 1) / (levels - 1));
-    if (Button* b = buy.get()) b->interactable = level != levels;
+    // A step per level: the first level, shown as 100%, has its step filled.
+    if (Image* b = bar.get()) b->fillAmount = Mathf::Clamp01(static_cast<float>(level) / levels);
+    if (Button* b = buy.get()) b->interactable = owned && level != levels;
 }
 }  // namespace
 
@@ -89,20 +90,26 @@ void UpgradeController::CarCamerasOff() {
 void UpgradeController::UpdateValues() {
     screens::ShowMoney(moneyText);
     PlayerCar* car = plCar.get();
+    // Only the player's own vehicles are upgraded: browsing the garage makes
+    // any vehicle the current one, bought or not.
+    screens::SetActive(notOwnedNote, car && !car->bought);
     if (!car) {
         // Nothing to upgrade (a mission vehicle without a record).
         for (auto* b : {&engineButton, &breaksButton, &towButton})
             if (Button* button = b->get()) button->interactable = false;
         return;
     }
-    showRow(car->engineUpgrade, PlayerData::EngineUpgrade, engineText, engineLevelText, engineLevelBar, engineButton);
-    showRow(car->brakeUpgrade, PlayerData::BreaksUpgrade, breaksText, breaksLevelText, breaksLevelBar, breaksButton);
-    showRow(car->steerUpgrade, PlayerData::SteerUpgrade, steerText, steerLevelText, steerLevelBar, towButton);
+    bool owned = car->bought;
+    showRow(car->engineUpgrade, PlayerData::EngineUpgrade, owned, engineText, engineLevelText, engineLevelBar,
+            engineButton);
+    showRow(car->brakeUpgrade, PlayerData::BreaksUpgrade, owned, breaksText, breaksLevelText, breaksLevelBar,
+            breaksButton);
+    showRow(car->steerUpgrade, PlayerData::SteerUpgrade, owned, steerText, steerLevelText, steerLevelBar, towButton);
 }
 
 void UpgradeController::Upgrade(int32_t PlayerCar::*level, const std::map<int, int>& prices) {
     PlayerCar* car = plCar.get();
-    if (!car || car->*level >= static_cast<int>(prices.size())) return;
+    if (!car || !car->bought || car->*level >= static_cast<int>(prices.size())) return;
     auto it = prices.find(car->*level);
     if (it == prices.end() || PlayerData::Gold() < it->second) return;
     PlayerData::SetGold(PlayerData::Gold() - it->second);

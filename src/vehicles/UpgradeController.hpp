@@ -23,9 +23,10 @@ class UpgradeController : public MonoBehaviour {
     Ref<Text> moneyText;
     Ref<Text> engineText, breaksText, steerText;                 // price of the next level
     Ref<Text> engineLevelText, breaksLevelText, steerLevelText;  // level x 10 + 90
-    Ref<Image> engineLevelBar, breaksLevelBar, steerLevelBar;    // filled images, empty at 1, full at 11
+    Ref<Image> engineLevelBar, breaksLevelBar, steerLevelBar;    // filled images, a step per level: full at 11
     Ref<GameObject> missionButton, startButton;                  // missions only
     Ref<GameObject> garageButton;                                // free ride only
+    Ref<GameObject> notOwnedNote;  // shown for a vehicle the player has not bought; may be empty
     Ref<GameObject> garageCamera, mainCamera;
     Ref<Button> engineButton, breaksButton, towButton;  // towButton buys steering
     Ref<GameObject> towCamera, loggingCamera, harvesterCamera, kirovetsCamera, uazCamera, krazCamera, fuelTruckCamera,
@@ -51,6 +52,7 @@ class UpgradeController : public MonoBehaviour {
         v.field("missionButton", missionButton);
         v.field("startButton", startButton);
         v.field("garageButton", garageButton);
+        v.field("notOwnedNote", notOwnedNote);
         v.field("garageCamera", garageCamera);
         v.field("mainCamera", mainCamera);
         v.field("engineButton", engineButton);

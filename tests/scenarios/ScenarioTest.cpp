@@ -40,6 +40,7 @@ TEST_F(Scenario, WhatANewPlayerTriedBehavesAsExpected) {
         "pause_resume.txt",    // resuming refills and repairs nothing
         "freeride_twice.txt",  // a goal met twice: time stays stopped behind the screen
         "freeride_lose.txt",   // a free-ride game over stops the game
+        "garage_unowned.txt",  // no upgrades for a vehicle not owned; "BRAKES"
         "last_mission.txt",    // no mission after the thirtieth
     };
     for (const char* script : scripts) {

@@ -39,7 +39,7 @@ TEST_F(Garage, FirstOpeningShowsRecordZeroAndMakesItCurrent) {
     EXPECT_FALSE(kit.garage->CoinSpriteImage->gameObject()->activeSelf());
     EXPECT_EQ(Text(kit.garage->MoneyText), "1500");
     EXPECT_EQ(Text(kit.garage->EngineText), "SPEED: 44");  // speed entry 40, factor 2, all levels 1
-    EXPECT_EQ(Text(kit.garage->BreaksText), "BREAKS: 4");
+    EXPECT_EQ(Text(kit.garage->BreaksText), "BRAKES: 4");
     EXPECT_EQ(Text(kit.garage->TiresText), "TIRES 4");
     EXPECT_TRUE(kit.garage->garageView->activeSelf());
     EXPECT_FALSE(kit.garage->cheatButton->activeSelf());
@@ -57,10 +57,10 @@ TEST_F(Garage, OpensOnTheCurrentRecordWithFiguresOfItsLevels) {
         const char *cost, *speed, *brakes, *tires;
         bool coin, right;
     } cases[] = {
-        {3, 1, 1, 1, "7000", "SPEED: 56", "BREAKS: 6", "TIRES 6", true, false},  // Kirovets: 50, 3
-        {3, 3, 2, 11, "7000", "SPEED: 68", "BREAKS: 9", "TIRES 36", true, false},
-        {2, 2, 2, 1, "5000", "SPEED: 55", "BREAKS: 7.5", "TIRES 5", true, true},  // MAZ: 45, 2.5
-        {0, 11, 11, 11, "GO     ", "SPEED: 84", "BREAKS: 24", "TIRES 24", false, true},
+        {3, 1, 1, 1, "7000", "SPEED: 56", "BRAKES: 6", "TIRES 6", true, false},  // Kirovets: 50, 3
+        {3, 3, 2, 11, "7000", "SPEED: 68", "BRAKES: 9", "TIRES 36", true, false},
+        {2, 2, 2, 1, "5000", "SPEED: 55", "BRAKES: 7.5", "TIRES 5", true, true},  // MAZ: 45, 2.5
+        {0, 11, 11, 11, "GO     ", "SPEED: 84", "BRAKES: 24", "TIRES 24", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Str("record ", c.current, " at ", c.engine, "/", c.brake, "/", c.steer));

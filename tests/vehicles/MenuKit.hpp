@@ -136,6 +136,7 @@ private:
         upgrade->missionButton = Ui("Missions", g);
         upgrade->startButton = Ui("Start", g);
         upgrade->garageButton = Ui("ToGarage", g);
+        upgrade->notOwnedNote = Ui("NotOwned", g);
         upgrade->garageCamera = w.Create("GarageCamera");
         upgrade->mainCamera = w.Create("MainCamera");
         Ref<GameObject>* fields[] = {&upgrade->harvesterCamera, &upgrade->loggingCamera,

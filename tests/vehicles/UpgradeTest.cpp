@@ -12,10 +12,11 @@ protected:
     TestWorld w;
     MenuKit kit{w};
 
-    // The free-ride vehicle: the garage's choice.
-    PlayerCar& ChooseInGarage(int record) {
+    // The free-ride vehicle: the garage's choice, bought there.
+    PlayerCar& ChooseInGarage(int record, bool bought = true) {
         for (auto& car : kit.pd->playerCars) car->current = false;
         kit.pd->playerCars[record]->current = true;
+        kit.pd->playerCars[record]->bought = bought;
         return *kit.pd->playerCars[record];
     }
     std::vector<std::string> Row(const Ref<Text>& price, const Ref<Text>& level) const {
@@ -101,8 +102,10 @@ TEST_F(Upgrades, MissionsShowTheMissionVehiclesOwnView) {
     struct Case {
         CarType type;
         int record;  // -1: the type has no record in the table
-    } cases[] = {{CarType::Kirovets, 3}, {CarType::LoggingTractor, 1}, {CarType::TowTruck, -1}};
+        bool owned;
+    } cases[] = {{CarType::Kirovets, 3, true}, {CarType::LoggingTractor, 1, false}, {CarType::TowTruck, -1, false}};
     kit.menu->SetGameRegimeMissions();
+    kit.pd->playerCars[3]->bought = true;
     for (const Case& c : cases) {
         const char* name = EnumNames<CarType>::names[static_cast<int>(c.type)];
         SCOPED_TRACE(name);
@@ -115,7 +118,12 @@ TEST_F(Upgrades, MissionsShowTheMissionVehiclesOwnView) {
         EXPECT_TRUE(On(u.missionButton) && On(u.startButton));
         if (c.record >= 0) {
             EXPECT_EQ(u.plCar, kit.pd->playerCars[c.record]);
-            EXPECT_TRUE(kit.engine->interactable);
+            // Only a vehicle the player owns takes upgrades, also in missions.
+            EXPECT_EQ(kit.engine->interactable, c.owned);
+            EXPECT_EQ(On(u.notOwnedNote), !c.owned);
+            u.UpgradeEngine();
+            EXPECT_EQ(kit.Gold(), c.owned ? 500 : 1500);
+            PlayerData::SetGold(1500);
         } else {
             EXPECT_EQ(u.plCar, nullptr);
             EXPECT_FALSE(kit.engine->interactable || kit.brakes->interactable || kit.steer->interactable);

@@ -630,6 +630,7 @@ Node Garage() {
                               {"cheatButton", "#garageCheat"},
                               {"CoinSpriteImage", "#garageCoin"},
                               {"garageView", "#garageLights"},
+                              {"UpgradeButton", "/UI/Garage/Upgrade"},
                               {"CarList", cars},
                               {"SpeedList", speeds},
                               {"KList", factors}}));
@@ -694,7 +695,7 @@ Node Garage() {
 }
 
 // One upgrade row: icon, name and what it does, the level as a number and a
-// bar of ten steps, and the buy button with the price.
+// bar of a step per level, and the buy button with the price.
 Node UpgradeRow(const std::string& name, const std::string& title, const std::string& line, const std::string& icon,
                 const std::string& key, const std::string& method, float y) {
     Node row = Card(name, kPanelLight, 24);
@@ -721,9 +722,9 @@ Node UpgradeRow(const std::string& name, const std::string& title, const std::st
                                       {"fillMethod", "Horizontal"},
                                       {"fillAmount", 0},
                                       {"raycastTarget", false}})));
-    for (int i = 1; i < 10; ++i)
+    for (int i = 1; i < 11; ++i)  // one step per level, the first one filled from the start
         bar.Child(Node("Step")
-                      .At(0, 0.5f, 440.0f * i / 10, 0, 4, 26)
+                      .At(0, 0.5f, 440.0f * i / 11, 0, 4, 26)
                       .Add(Comp("Image", {{"color", "#0b1217"}, {"raycastTarget", false}})));
     row.Child(bar);
     Node buy = PillButton({.name = "Buy",
@@ -760,6 +761,7 @@ Node Upgrade() {
                                      {"missionButton", "#upgradeMissions"},
                                      {"startButton", "#upgradeStart"},
                                      {"garageButton", "#upgradeBack"},
+                                     {"notOwnedNote", "#upgradeNotOwned"},
                                      {"garageCamera", "#garageLights"},
                                      {"mainCamera", "#mainCamera"},
                                      {"engineButton", "#engineBuy"},
@@ -783,6 +785,16 @@ Node Upgrade() {
                            "UpgradeController.UpgradeBreaks", -290));
     panel.Child(UpgradeRow("Tires", "TIRES", "Grip, steering, cranes", "wheel", "tires",
                            "UpgradeController.UpgradeSteering", -474));
+    // Over the rows while the vehicle shown is not the player's own.
+    Node veil("NotOwned");
+    veil.Id("upgradeNotOwned")
+        .Fill(20, 20, 20, 100)
+        .Active(false)
+        .Add(Comp("Image", {{"color", "#0b1217e0"}, {"cornerRadius", 24}}));
+    veil.Child(Picture("Lock", "builtin:lock", kMuted).At(0.5f, 0.5f, 0, 70, 96, 96));
+    veil.Child(Label("Line", "Buy this vehicle in the garage to upgrade it.", 40, "#ffffff", true)
+                   .At(0.5f, 0.5f, 0, -40, 860, 60));
+    panel.Child(veil);
     s.Child(panel);
     s.Child(Node("Focus")
                 .Id("upgradeFocus")
