@@ -182,9 +182,11 @@ void GameManager::DiffLock() {
 void GameManager::SetStereringType(int i) {
     PlayerData::steeringType = i;
     // 1 the on-screen wheel, 2 tilt, 3 the steering buttons; anything else changes nothing.
-    if (VehicleController* car = PlayerVehicleController(); car && i >= 1 && i <= 3) {
-        car->useSteeringWheel = i == 1;
-        car->useAccelerometerForSteering = i == 2;
+    // Tilt without a sensor to read steers by the buttons.
+    int use = PlayerData::SteeringInUse();
+    if (VehicleController* car = PlayerVehicleController(); car && use >= 1 && use <= 3) {
+        car->useSteeringWheel = use == 1;
+        car->useAccelerometerForSteering = use == 2;
     }
     try {
         if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();

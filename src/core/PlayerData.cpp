@@ -1,5 +1,7 @@
 #include "core/PlayerData.hpp"
 
+#include "platform/input/Input.hpp"
+
 #include <cstdlib>
 
 #include "platform/loop/Console.hpp"
@@ -208,6 +210,8 @@ void markDone(int& flag) {
 void PlayerData::TutorialCompleted() { markDone(tutorialCompleted); }
 void PlayerData::TutorialCompletedTimber() { markDone(tutorialCompletedTimber); }
 void PlayerData::TutorialCompletedTow() { markDone(tutorialCompletedTow); }
+
+int PlayerData::SteeringInUse() { return steeringType == 2 && !Input::hasTiltSensor() ? 3 : steeringType; }
 
 void PlayerData::SetSteeringType(int type) {
     steeringType = type;

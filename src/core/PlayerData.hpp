@@ -34,6 +34,9 @@ class PlayerData : public MonoBehaviour {
     static constexpr int LASTMISSION = 30;  // the campaign's missions are 1 to 30
     static int playerLevel;
     static int steeringType;
+    // The steering the vehicle is driven with: the stored choice, but the
+    // steering buttons (3) for tilt (2) while no tilt sensor reports.
+    static int SteeringInUse();
     static int tutorialCompleted;
     static int tutorialCompletedTimber;
     static int tutorialCompletedTow;

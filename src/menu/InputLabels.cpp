@@ -92,6 +92,14 @@ std::string join(const std::vector<std::string>& parts, const char* sep) {
     return out;
 }
 
+// Two opposite keys: "A/D"; two of the number pad: "Num 4/6".
+std::string keyPair(const std::string& negative, const std::string& positive) {
+    const std::string pad = "Num ";
+    if (negative.rfind(pad, 0) == 0 && positive.rfind(pad, 0) == 0 && positive.size() > pad.size())
+        return negative + "/" + positive.substr(pad.size());
+    return join({negative, positive}, "/");
+}
+
 std::vector<std::string> keyLabels(const std::string& name) {
     bool axis = false;
     const Value* e = entry(name, axis);
@@ -104,7 +112,7 @@ std::vector<std::string> keyLabels(const std::string& name) {
     auto neg = strings(e->find("negative")), pos = strings(e->find("positive"));
     std::vector<std::string> out;
     for (size_t i = 0; i < std::max(neg.size(), pos.size()); ++i)
-        out.push_back(join({i < neg.size() ? keyLabel(neg[i]) : "", i < pos.size() ? keyLabel(pos[i]) : ""}, "/"));
+        out.push_back(keyPair(i < neg.size() ? keyLabel(neg[i]) : "", i < pos.size() ? keyLabel(pos[i]) : ""));
     return out;
 }
 
@@ -149,19 +157,30 @@ void KeyHint::OnEnable() {
 
 void BindingsTable::OnEnable() {
     std::vector<std::string> a, k, g;
+    auto add = [](std::vector<std::string>& list, const std::string& l) {
+        if (std::find(list.begin(), list.end(), l) == list.end()) list.push_back(l);
+    };
     for (const BindingRow& row : rows) {
-        // One line each: the first two keys of a single input, the first key of each of several.
-        size_t keep = row.inputs.size() > 1 ? 1 : 2;
+        // One line each, naming every key: the first key of each input, then the others.
         std::vector<std::string> ks, gs;
+        size_t most = 0;
+        std::vector<std::vector<std::string>> perInput;
         for (const std::string& in : row.inputs) {
-            auto labels = keyLabels(in);
-            labels.resize(std::min(labels.size(), keep));
-            ks.push_back(join(labels, ", "));
-            for (const std::string& l : padLabels(in))
-                if (std::find(gs.begin(), gs.end(), l) == gs.end()) gs.push_back(l);
+            perInput.push_back(keyLabels(in));
+            most = std::max(most, perInput.back().size());
+            for (const std::string& l : padLabels(in)) add(gs, l);
+        }
+        for (size_t i = 0; i < most; ++i)
+            for (auto& labels : perInput)
+                if (i < labels.size()) add(ks, labels[i]);
+        // The four ways of the d-pad read as one.
+        if (std::count_if(gs.begin(), gs.end(), [](const std::string& l) { return l.rfind("D-pad ", 0) == 0; }) > 1) {
+            std::vector<std::string> merged;
+            for (const std::string& l : gs) add(merged, l.rfind("D-pad ", 0) == 0 ? std::string("D-pad") : l);
+            gs = merged;
         }
         a.push_back(row.label);
-        k.push_back(join(ks, ", "));
+        k.push_back(ks.empty() ? "-" : join(ks, ", "));
         g.push_back(gs.empty() ? "-" : join(gs, ", "));
     }
     auto lines = [](const std::vector<std::string>& col) {

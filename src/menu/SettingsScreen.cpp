@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/PlayerData.hpp"
+#include "ui/DrivingHud.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/render/Light.hpp"
@@ -66,6 +67,11 @@ void SettingsScreen::SetFullScreen(bool on) {
     ShowValues();
 }
 
+void SettingsScreen::SetTouchControls(int mode) {
+    TouchControlsView::SetMode(mode);
+    ShowValues();
+}
+
 namespace {
 // The chosen one of a row of buttons in the selected colour, the others idle.
 void showChoice(const std::vector<Ref<Button>>& row, int chosen, Color on, Color off) {
@@ -80,6 +86,7 @@ void SettingsScreen::ShowValues() {
     if (Text* t = volumeText.get()) t->text = std::to_string(std::lround(AudioListener::volume * 100)) + "%";
     showChoice(qualityButtons, g_quality, selectedColor, idleColor);
     showChoice(steeringButtons, PlayerData::steeringType - 1, selectedColor, idleColor);
+    showChoice(touchButtons, TouchControlsView::mode(), selectedColor, idleColor);
     if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
     if (RectTransform* k = fullScreenKnob.get())
         k->anchoredPosition.x = std::fabs(k->anchoredPosition.x) * (Screen::fullScreen() ? 1 : -1);
@@ -95,8 +102,10 @@ void SettingsScreen::Update() {
     if (Input::GetButtonDown(volumeUp)) SetVolume(std::round(AudioListener::volume * 10 + 1) / 10);
     if (Input::GetButtonDown(qualityDown)) SetQuality(g_quality - 1);
     if (Input::GetButtonDown(qualityUp)) SetQuality(g_quality + 1);
+    if (Input::GetButtonDown(nextTouch)) SetTouchControls((TouchControlsView::mode() + 1) % 3);
     if (Input::GetButtonDown(nextSteering)) {
         int next = PlayerData::steeringType % 3 + 1;
+        if (next == 2 && !Input::hasTiltSensor()) next = 3;  // tilt needs a sensor
         if (PlayerData* pd = PlayerData::instance.get()) pd->SetSteeringType(next);
         ShowValues();
     }

@@ -9,8 +9,9 @@
 namespace th {
 
 // The settings: sound volume, graphics quality (three presets of shadow and
-// tree detail) and fullscreen, kept in the stored settings and applied when
-// the menu starts; and the steering choice, kept in the player state. Sits
+// tree detail), fullscreen and the on-screen controls, kept in the stored
+// settings and applied when the menu starts; and the steering choice, kept
+// in the player state. Sits
 // on an object that is always on, so the stored values apply before the
 // settings panel is ever opened; its keys work while `panel` is shown.
 class SettingsScreen : public MonoBehaviour {
@@ -29,8 +30,9 @@ class SettingsScreen : public MonoBehaviour {
     Ref<Toggle> fullScreenToggle;
     Ref<RectTransform> fullScreenKnob;         // slides to the side the switch is on
     std::vector<Ref<Button>> steeringButtons;  // wheel, tilt, buttons
+    std::vector<Ref<Button>> touchButtons;     // the on-screen controls: auto, always, never
     std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp",
-                nextSteering = "MenuSteering";
+                nextSteering = "MenuSteering", nextTouch = "MenuTouch";
 
     template <class V>
     void Reflect(V& v) {
@@ -44,14 +46,17 @@ class SettingsScreen : public MonoBehaviour {
         v.field("fullScreenToggle", fullScreenToggle);
         v.field("fullScreenKnob", fullScreenKnob);
         v.field("steeringButtons", steeringButtons);
+        v.field("touchButtons", touchButtons);
         v.field("volumeDown", volumeDown);
         v.field("volumeUp", volumeUp);
         v.field("qualityDown", qualityDown);
         v.field("qualityUp", qualityUp);
         v.field("nextSteering", nextSteering);
+        v.field("nextTouch", nextTouch);
         v.method("SetVolume", &SettingsScreen::SetVolume);
         v.method("SetQuality", &SettingsScreen::SetQuality);
         v.method("SetFullScreen", &SettingsScreen::SetFullScreen);
+        v.method("SetTouchControls", &SettingsScreen::SetTouchControls);
         v.method("ShowValues", &SettingsScreen::ShowValues);
     }
 
@@ -61,6 +66,8 @@ class SettingsScreen : public MonoBehaviour {
     void SetVolume(float volume);
     void SetQuality(int quality);
     void SetFullScreen(bool on);
+    // 0 the on-screen controls step aside for keys and gamepads, 1 always shown, 2 never.
+    void SetTouchControls(int mode);
     // Puts the current values on the controls, quietly.
     void ShowValues();
 

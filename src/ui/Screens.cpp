@@ -39,8 +39,14 @@ void PauseMenu::Resume() {
 
 void PauseMenu::Update() {
     if (key.empty() || !Input::GetButtonDown(key)) return;
+    if (!GroupStateOf(gameObject()).interactable) return;
     if (isOpen()) Resume();
     else Open();
+}
+
+void ModalScreen::Lock() {
+    Canvas* own = GetComponentInParent<Canvas>();
+    if (own) lock_.Lock(own->gameObject(), own->sortingOrder);
 }
 
 void LoadingScreen::Update() {
@@ -52,6 +58,7 @@ void LoadingScreen::Update() {
 TH_REGISTER(UIPanel)
 TH_REGISTER(LevelControls)
 TH_REGISTER(PauseMenu)
+TH_REGISTER(ModalScreen)
 TH_REGISTER(LoadingScreen)
 
 }  // namespace th

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Engine.hpp"
+#include "platform/ui/Canvas.hpp"
 #include "platform/ui/Graphic.hpp"
 #include "platform/ui/Slider.hpp"
 
@@ -58,7 +59,7 @@ class LevelControls : public MonoBehaviour {
 
 // The pause menu: its key (Escape, a gamepad's Start) opens it while the game
 // runs and closes it again; a stopped game (an end screen, a task's text)
-// is left alone.
+// is left alone, and so is the key while a screen above (an advert) holds it.
 class PauseMenu : public MonoBehaviour {
     TH_COMPONENT(PauseMenu, MonoBehaviour)
     Ref<GameObject> panel;
@@ -76,6 +77,24 @@ class PauseMenu : public MonoBehaviour {
     void Resume();
     bool isOpen() const { return panel && panel->activeSelf(); }
     void Update() override;
+};
+
+// A screen over the game (the pause menu, the end screens, a task's text):
+// while it is up, the controls of the canvases under it take no presses
+// and no keys, so a key meant for the screen reaches nothing below.
+class ModalScreen : public MonoBehaviour {
+    TH_COMPONENT(ModalScreen, MonoBehaviour)
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+    }
+    void OnEnable() override { Lock(); }
+    void Update() override { Lock(); }  // canvases switched on meanwhile too
+    void OnDisable() override { lock_.Unlock(); }
+
+private:
+    void Lock();
+    CanvasLock lock_;
 };
 
 // Follows the scene load in flight with its bar and percentage.

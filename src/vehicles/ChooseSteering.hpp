@@ -1,5 +1,8 @@
 #pragma once
+#include <string>
+
 #include "platform/Engine.hpp"
+#include "platform/ui/Graphic.hpp"
 
 namespace th {
 
@@ -18,7 +21,28 @@ class ChooseSteering : public MonoBehaviour {
     // Deletes every stored setting: the next load takes the defaults.
     void DeleteSave();
     // 1 on-screen steering wheel, 2 tilt, 3 steering buttons; stored and saved.
+    // Tilt is taken only while a tilt sensor reports.
     void SetSteeringType(int type);
+};
+
+// A control that chooses tilt steering (on its object with a Button): usable
+// only while a tilt sensor reports; without one it greys out, and its line
+// says why.
+class TiltChoice : public MonoBehaviour {
+    TH_COMPONENT(TiltChoice, MonoBehaviour)
+    Ref<Text> line;  // may be empty
+    std::string withSensor = "Tilt the phone to steer";
+    std::string withoutSensor = "Needs a tilt sensor";
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("line", line);
+        v.field("withSensor", withSensor);
+        v.field("withoutSensor", withoutSensor);
+    }
+    void OnEnable() override { Update(); }
+    void Update() override;
 };
 
 }  // namespace th

@@ -93,10 +93,10 @@ void SteeringWheelControl::Show() {
 
 // ---------------------------------------------------------------- steering choice
 
-void SteeringChoiceView::OnEnable() { Apply(PlayerData::steeringType); }
+void SteeringChoiceView::OnEnable() { Apply(PlayerData::SteeringInUse()); }
 
 void SteeringChoiceView::Update() {
-    if (PlayerData::steeringType != shown_) Apply(PlayerData::steeringType);
+    if (PlayerData::SteeringInUse() != shown_) Apply(PlayerData::SteeringInUse());
 }
 
 void SteeringChoiceView::Apply(int type) {

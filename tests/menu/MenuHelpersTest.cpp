@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "menu/InputLabels.hpp"
-#include "menu/MenuFocus.hpp"
+#include "ui/MenuFocus.hpp"
 #include "menu/MenuPanels.hpp"
 #include "menu/SettingsScreen.hpp"
 #include "platform/audio/AudioSource.hpp"

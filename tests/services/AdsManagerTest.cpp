@@ -184,6 +184,7 @@ TEST_F(AdsTest, BannerComesTwoSecondsAfterTheAskOnlyWhenWanted) {
 
 TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheEnd) {
     ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
+    ads::Local()->SetInstallAge(3600);
     BrindleAdsManager* m = Manager();
     // A game screen with a button bound to Escape, under where the advert will be.
     GameObject* hud = w.Create("HUD");
@@ -227,12 +228,34 @@ TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheE
     EXPECT_EQ(paused, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"interstitial completed", "reward", "rewarded closed"}));
 
-    // The game's controls are its own again, and the next advert is on its way.
+    // The game's controls are its own again; the next rewarded advert comes
+    // only after the network's rest of a few minutes.
     press(KeyCode::Escape);
     EXPECT_EQ(paused, 1);
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
     w.StepSeconds(2);
+    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    w.StepSeconds(230, 0.5);
+    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    w.StepSeconds(15, 0.5);
     EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+}
+
+TEST_F(AdsTest, ABrandNewInstallGetsNoAdvertInItsFirstMinutes) {
+    ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
+    ads::LocalAds* sdk = ads::Local();
+    BrindleAdsManager* m = Manager();
+    w.StepSeconds(60, 0.5);  // the loads come back empty and are retried
+    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    m->ShowInterstitial();
+    w.Step();
+    EXPECT_FALSE(sdk->showing());
+    EXPECT_TRUE(PlayerPrefs::HasKey(ads::LocalAds::kInstalledKey));  // a new start counts from the same moment
+
+    w.StepSeconds(245, 0.5);
+    EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+    m->ShowInterstitial();
+    w.Step();
+    EXPECT_TRUE(sdk->showing());
 }
 
 namespace {
@@ -252,6 +275,9 @@ public:
 }  // namespace
 
 TEST(AdsInShippedScenes, NoPlaceholderIsDrawnWhenTheGameSceneBringsItsOwnManager) {
+    for (Event<>* e : {&BrindleAdsManager::IncentivizedComplited, &BrindleAdsManager::IncentivizedIncomplited,
+                       &BrindleAdsManager::InterstitialCompleted})
+        e->Clear();
     PlayerData::ResetClassState();
     Time::setTimeScale(1);
     TestWorld w;

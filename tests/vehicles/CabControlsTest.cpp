@@ -1,6 +1,8 @@
 // The cab controls of the driving interface on a real vehicle.
 #include <gtest/gtest.h>
 
+#include "platform/input/Input.hpp"
+
 #include "core/DrivingKit.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "vehicles/CabControls.hpp"
@@ -82,12 +84,20 @@ TEST(CabControls, DiffLockSetsTheControllersFlagAndSwapsItsIcons) {
 TEST(CabControls, SteeringChoiceIsSavedAndSetsTheControllersInput) {
     struct Case {
         int type;
-        bool wheel, tilt;
-    } cases[] = {{1, true, false}, {3, false, false}, {2, false, true}, {0, false, true}};
+        bool sensor, wheel, tilt;
+    } cases[] = {{1, false, true, false},
+                 {3, false, false, false},
+                 {2, false, false, false},  // no tilt sensor to read: the buttons steer
+                 {2, true, false, true},
+                 {0, true, false, true}};
     DrivingKit k;
     k.Start();
     for (const Case& c : cases) {  // in turn: 0 leaves the tilt of 2 in place
         SCOPED_TRACE(c.type);
+        if (c.sensor && !Input::hasTiltSensor()) {
+            Input::SimulateTiltSensor({0, -1, 0});  // a gamepad's motion sensor
+            k.Steps(1);
+        }
         k.gm->SetStereringType(c.type);
         EXPECT_EQ(k.car->useSteeringWheel, c.wheel);
         EXPECT_EQ(k.car->useAccelerometerForSteering, c.tilt);

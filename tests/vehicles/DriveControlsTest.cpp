@@ -95,9 +95,14 @@ TEST(DriveControls, TheSteeringChoiceShowsTheWheelTheTiltHintOrTheButtons) {
     view->tiltHint = tilt;
     struct Case {
         int type;
-        bool wheel, tilt, buttons;
-    } cases[] = {{1, true, false, false}, {2, false, true, false}, {3, false, false, true}, {0, false, false, true}};
+        bool sensor, wheel, tilt, buttons;
+    } cases[] = {{1, false, true, false, false},
+                 {2, false, false, false, true},  // tilt with nothing to read: the buttons instead
+                 {3, false, false, false, true},
+                 {0, false, false, false, true},
+                 {2, true, false, true, false}};
     for (const Case& c : cases) {
+        if (c.sensor) Input::SimulateTiltSensor({0, -1, 0});
         PlayerData::steeringType = c.type;
         w.Step();
         EXPECT_EQ(wheel->activeSelf(), c.wheel) << c.type;

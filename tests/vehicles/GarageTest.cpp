@@ -187,7 +187,9 @@ TEST_F(Garage, ACompletedRewardedAdvertPaysFiveHundredToEachOpenScreen) {
     EXPECT_EQ(PlayerPrefs::GetInt("GoldCurrent"), 2000);
 
     kit.OpenUpgrade();
-    w.StepSeconds(2);  // the next advert loads
+    w.StepSeconds(2);
+    EXPECT_FALSE(kit.upgradeEarn->interactable);  // the network rests a few minutes first
+    w.StepSeconds(240, 0.5);
     watch(kit.upgradeEarn);
     EXPECT_EQ(kit.Gold(), 3000);
     EXPECT_EQ(Text(kit.upgrade->moneyText), "3000");

@@ -40,8 +40,10 @@ public:
     }
     ~MenuKit() { ads::MediationSdk::Install(std::make_unique<ads::LocalAds>()); }
 
-    // The ads manager on the in-game SDK; its first rewarded advert is ready two seconds later.
+    // The ads manager on the in-game SDK of an install an hour old; its first
+    // rewarded advert is ready two seconds later.
     BrindleAdsManager* Ads() {
+        ads::Local()->SetInstallAge(3600);
         GameObject* g = w.Create("Ads");
         auto* m = g->AddComponent<BrindleAdsManager>();
         m->rewardedUnitId = "rewarded";

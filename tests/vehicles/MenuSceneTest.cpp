@@ -8,7 +8,7 @@
 #include "core/MenuController.hpp"
 #include "core/PlayerData.hpp"
 #include "menu/InputLabels.hpp"
-#include "menu/MenuFocus.hpp"
+#include "ui/MenuFocus.hpp"
 #include "menu/MenuPanels.hpp"
 #include "menu/SettingsScreen.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -124,6 +124,7 @@ TEST_F(MenuScene, EveryControlHasItsKeysAndShowsTheRightOnes) {
         keyed.insert(s->volumeSlider.get());
         for (auto& b : s->qualityButtons) keyed.insert(b.get());
         for (auto& b : s->steeringButtons) keyed.insert(b.get());
+        for (auto& b : s->touchButtons) keyed.insert(b.get());
     }
     GameObject* ui = Find("/UI");
     ASSERT_TRUE(ui);

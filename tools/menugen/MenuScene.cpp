@@ -523,7 +523,8 @@ Node Steering() {
     }
     s.Child(ChoiceCard("Wheel", "WHEEL", "Turn the wheel on the screen", kOrange, "MenuLeft", choose(1), -520, 460, 560,
                        wheel));
-    s.Child(ChoiceCard("Tilt", "TILT", "Tilt the phone to steer", kBlue, "MenuUp", choose(2), 0, 460, 560, tilt));
+    s.Child(ChoiceCard("Tilt", "TILT", "Tilt the phone to steer", kBlue, "MenuUp", choose(2), 0, 460, 560, tilt)
+                .Add(Comp("TiltChoice", {{"line", "/UI/Steering/Tilt/Line"}})));
     s.Child(ChoiceCard("Buttons", "BUTTONS", "Press left and right", kGreen, "MenuRight", choose(3), 520, 460, 560,
                        buttons));
     s.Child(BackButton("Title"));
@@ -879,9 +880,9 @@ Node Settings() {
     Node s = Screen("Settings", "settingsScreen", false, true);
     s.Child(Heading("SETTINGS"));
     Node card = Card("Options");
-    card.At(0.5f, 0.5f, -454, -40, 760, 660);
+    card.At(0.5f, 0.5f, -494, -40, 720, 660);
     // Sound.
-    Node sound = SettingRow("Sound", "SOUND", "horn", "MenuLeft", "MenuRight", -40);
+    Node sound = SettingRow("Sound", "SOUND", "horn", "MenuLeft", "MenuRight", -24);
     Node bar = Node::Prefab("ui/bar", "Volume");
     bar.Id("volumeSlider")
         .SetAt(0, 0.5f, 440, 8, 280, 44)
@@ -895,7 +896,7 @@ Node Settings() {
                     .At(0, 0.5f, 596, 8, 100, 44, 0, 0.5f));
     card.Child(sound);
     // Graphics.
-    Node gfx = SettingRow("Graphics", "GRAPHICS", "star", "MenuUp", "MenuDown", -170);
+    Node gfx = SettingRow("Graphics", "GRAPHICS", "star", "MenuUp", "MenuDown", -136);
     const char* qualities[] = {"LOW", "MEDIUM", "HIGH"};
     for (int i = 0; i < 3; ++i)
         gfx.Child(Segment(qualities[i], qualities[i], 280 + i * 140.0f, 140,
@@ -903,7 +904,7 @@ Node Settings() {
                       .Id(std::string("quality") + qualities[i]));
     card.Child(gfx);
     // Fullscreen.
-    Node full = SettingRow("Fullscreen", "FULLSCREEN", "menu", "MenuFullscreen", "", -300);
+    Node full = SettingRow("Fullscreen", "FULLSCREEN", "menu", "MenuFullscreen", "", -248);
     Node toggle("Toggle");
     toggle.Id("fullScreenToggle")
         .At(0, 0.5f, 290, 8, 150, 74, 0, 0.5f)
@@ -919,55 +920,72 @@ Node Settings() {
     full.Child(toggle);
     card.Child(full);
     // Steering.
-    Node steer = SettingRow("Steering", "STEERING", "wheel", "MenuSteering", "", -430);
+    Node steer = SettingRow("Steering", "STEERING", "wheel", "MenuSteering", "", -360);
     const char* steerings[] = {"WHEEL", "TILT", "BUTTONS"};
-    for (int i = 0; i < 3; ++i)
-        steer.Child(Segment(steerings[i], steerings[i], 280 + i * 140.0f, 140,
-                            {Call("#steeringScreen", "ChooseSteering.SetSteeringType", i + 1),
-                             Call("#settings", "SettingsScreen.ShowValues")})
-                        .Id(std::string("steer") + steerings[i]));
+    for (int i = 0; i < 3; ++i) {
+        Node segment = Segment(steerings[i], steerings[i], 280 + i * 140.0f, 140,
+                               {Call("#steeringScreen", "ChooseSteering.SetSteeringType", i + 1),
+                                Call("#settings", "SettingsScreen.ShowValues")});
+        segment.Id(std::string("steer") + steerings[i]);
+        if (i == 1) segment.Add(Comp("TiltChoice"));
+        steer.Child(segment);
+    }
     card.Child(steer);
-    card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 26, kMuted)
-                   .At(0.5f, 0, 0, 50, 700, 40));
+    // The on-screen controls: they step aside for keys and gamepads, or always show, or never.
+    Node touch = SettingRow("Touch", "TOUCH", "pedal_gas", "MenuTouch", "", -472);
+    const char* touchModes[] = {"AUTO", "ON", "OFF"};
+    for (int i = 0; i < 3; ++i)
+        touch.Child(Segment(touchModes[i], touchModes[i], 280 + i * 140.0f, 140,
+                            {Call("#settings", "SettingsScreen.SetTouchControls", i)})
+                        .Id(std::string("touch") + touchModes[i]));
+    card.Child(touch);
+    card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 24, kMuted)
+                   .At(0.5f, 0, 0, 36, 680, 36));
     s.Child(card);
 
     // The controls, as assets/input.json has them.
+    // The controls, every key of assets/input.json.
     Node controls = Card("Controls");
-    controls.At(0.5f, 0.5f, 394, -40, 880, 660);
-    controls.Child(Label("Title", "CONTROLS", 40, "#ffffff", true).At(0.5f, 1, 0, -24, 900, 56, 0.5f, 1));
-    controls.Child(Label("Head", "ACTION", 26, kOrange, true, "MiddleLeft").At(0, 1, 30, -86, 280, 36, 0, 1));
-    controls.Child(Label("HeadKeys", "KEYBOARD", 26, kOrange, true, "MiddleLeft").At(0, 1, 330, -86, 300, 36, 0, 1));
-    controls.Child(Label("HeadPad", "GAMEPAD", 26, kOrange, true, "MiddleLeft").At(0, 1, 640, -86, 230, 36, 0, 1));
+    controls.At(0.5f, 0.5f, 394, -40, 1000, 660);
+    controls.Child(Label("Title", "CONTROLS", 40, "#ffffff", true).At(0.5f, 1, 0, -20, 900, 56, 0.5f, 1));
+    controls.Child(Label("Head", "ACTION", 24, kOrange, true, "MiddleLeft").At(0, 1, 30, -76, 250, 34, 0, 1));
+    controls.Child(Label("HeadKeys", "KEYBOARD", 24, kOrange, true, "MiddleLeft").At(0, 1, 290, -76, 400, 34, 0, 1));
+    controls.Child(Label("HeadPad", "GAMEPAD", 24, kOrange, true, "MiddleLeft").At(0, 1, 710, -76, 270, 34, 0, 1));
     auto column = [](const std::string& name, const std::string& id, float x, float w, const char* color) {
         Node c(name);
-        c.Add(Comp("Text", {{"fontSize", 26},
+        c.Add(Comp("Text", {{"fontSize", 23},
                             {"color", color},
                             {"alignment", "UpperLeft"},
                             {"wrap", false},
-                            {"lineSpacing", 1.12},
+                            {"lineSpacing", 1.1},
                             {"raycastTarget", false}}));
-        c.Id(id).At(0, 1, x, -130, w, 500, 0, 1);
+        c.Id(id).At(0, 1, x, -114, w, 530, 0, 1);
         return c;
     };
-    controls.Child(column("Actions", "bindActions", 30, 290, "#ffffff"));
-    controls.Child(column("Keys", "bindKeys", 330, 300, "#dfe8ec"));
-    controls.Child(column("Pad", "bindPad", 640, 230, "#dfe8ec"));
+    controls.Child(column("Actions", "bindActions", 30, 250, "#ffffff"));
+    controls.Child(column("Keys", "bindKeys", 290, 410, "#dfe8ec"));
+    controls.Child(column("Pad", "bindPad", 710, 280, "#dfe8ec"));
     struct Row {
         const char* label;
         std::vector<std::string> inputs;
     } rows[] = {{"Steer left / right", {"Horizontal"}},
                 {"Reverse / drive", {"Vertical"}},
                 {"Brake", {"Brake"}},
+                {"Shift gear", {"Gear"}},
+                {"Low gear", {"LowGear"}},
+                {"Diff lock", {"DiffLock"}},
                 {"Horn", {"Horn"}},
                 {"Lights", {"Lights"}},
                 {"Camera", {"Camera"}},
-                {"Low gear", {"LowGear"}},
-                {"Diff lock", {"DiffLock"}},
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
+                {"Winch / pull in", {"Winch", "WinchPull"}},
                 {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
+                {"Crane grab", {"RotationHandHor2", "RotationHandVer2"}},
                 {"Crane levers", {"Lever1", "Lever2", "Lever3"}},
-                {"Pause", {"Pause"}}};
+                {"Pause", {"Pause"}},
+                {"Menus: choose", {"MenuLeft", "MenuRight", "MenuUp", "MenuDown"}},
+                {"Menus: press / back", {"Submit", "Cancel"}}};
     Value list = Value::array();
     for (const Row& r : rows) {
         Value row = Value::object();
@@ -1107,6 +1125,7 @@ Value MenuScene() {
                                          {"volumeText", "#volumeText"},
                                          {"qualityButtons", List({"#qualityLOW", "#qualityMEDIUM", "#qualityHIGH"})},
                                          {"steeringButtons", List({"#steerWHEEL", "#steerTILT", "#steerBUTTONS"})},
+                                         {"touchButtons", List({"#touchAUTO", "#touchON", "#touchOFF"})},
                                          {"fullScreenToggle", "#fullScreenToggle"},
                                          {"fullScreenKnob", "#fullScreenKnob"}})));
     objects.push_back(

@@ -75,25 +75,8 @@ void AdPanel::Sync(LocalAds& sdk) {
     }
 }
 
-void AdPanel::LockGameControls() {
-    UISystem* ui = UISystem::Of(World::current());
-    if (!ui) return;
-    for (Canvas* c : ui->canvases()) {
-        if (root_ && c->gameObject() == root_.get()) continue;
-        CanvasGroup* g = c->GetComponent<CanvasGroup>();
-        bool known = false;
-        for (auto& l : locked_) known = known || l.group.get() == g;
-        if (g && known) continue;
-        if (!g) g = c->gameObject()->AddComponent<CanvasGroup>();
-        locked_.push_back({g, g->interactable});
-        g->interactable = false;
-    }
-}
+void AdPanel::LockGameControls() { lock_.Lock(root_.get(), INT_MAX); }
 
-void AdPanel::UnlockGameControls() {
-    for (auto& l : locked_)
-        if (CanvasGroup* g = l.group.get()) g->interactable = l.wasInteractable;
-    locked_.clear();
-}
+void AdPanel::UnlockGameControls() { lock_.Unlock(); }
 
 }  // namespace th::ads

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/scene/GameObject.hpp"
+#include "platform/ui/Canvas.hpp"
 
 namespace th {
 class Button;
-class CanvasGroup;
 class Text;
 }  // namespace th
 
@@ -35,11 +35,7 @@ private:
     Ref<GameObject> closeIcon_;
     bool buildFailed_ = false;
     bool shown_ = false;
-    struct Locked {
-        Ref<CanvasGroup> group;
-        bool wasInteractable = true;
-    };
-    std::vector<Locked> locked_;
+    CanvasLock lock_;
 };
 
 }  // namespace th::ads

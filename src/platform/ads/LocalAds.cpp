@@ -1,9 +1,11 @@
 #include "platform/ads/LocalAds.hpp"
 
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/ads/AdPanel.hpp"
 #include "platform/app/Log.hpp"
+#include "platform/app/PlayerPrefs.hpp"
 #include "platform/loop/Console.hpp"
 #include "platform/loop/World.hpp"
 #include "platform/scene/Asset.hpp"
@@ -44,20 +46,30 @@ void ensureClock() {
 }
 
 const bool g_console = [] {
-    Console::Register("ad", "ad close | ad fail-loads on|off | ad fail-displays on|off",
-                      [](const std::vector<std::string>& a) {
-                          LocalAds* l = Local();
-                          if (!l) return ConsoleResult::Fail("the local ad SDK is not in use");
-                          if (a.size() == 2 && a[1] == "close") {
-                              l->Close();
-                              return ConsoleResult{};
-                          }
-                          if (a.size() == 3 && (a[1] == "fail-loads" || a[1] == "fail-displays")) {
-                              (a[1] == "fail-loads" ? l->settings.failLoads : l->settings.failDisplays) = a[2] == "on";
-                              return ConsoleResult{};
-                          }
-                          return ConsoleResult::Fail("usage: ad close | ad fail-loads on|off | ad fail-displays on|off");
-                      });
+    static const char* usage =
+        "ad close | ad fail-loads on|off | ad fail-displays on|off | ad age SECONDS | ad gap interstitial|rewarded SECONDS";
+    Console::Register("ad", usage, [](const std::vector<std::string>& a) {
+        LocalAds* l = Local();
+        if (!l) return ConsoleResult::Fail("the local ad SDK is not in use");
+        if (a.size() == 2 && a[1] == "close") {
+            l->Close();
+            return ConsoleResult{};
+        }
+        if (a.size() == 3 && (a[1] == "fail-loads" || a[1] == "fail-displays")) {
+            (a[1] == "fail-loads" ? l->settings.failLoads : l->settings.failDisplays) = a[2] == "on";
+            return ConsoleResult{};
+        }
+        if (a.size() == 3 && a[1] == "age") {
+            l->SetInstallAge(std::atof(a[2].c_str()));
+            return ConsoleResult{};
+        }
+        if (a.size() == 4 && a[1] == "gap" && (a[2] == "interstitial" || a[2] == "rewarded")) {
+            float seconds = static_cast<float>(std::atof(a[3].c_str()));
+            (a[2] == "rewarded" ? l->settings.rewardedGapSeconds : l->settings.interstitialGapSeconds) = seconds;
+            return ConsoleResult{};
+        }
+        return ConsoleResult::Fail(std::string("usage: ") + usage);
+    });
     Console::RegisterValue("adShowing", [] { return Value(Local() && Local()->showing()); });
     return true;
 }();
@@ -81,6 +93,34 @@ std::string SdkKeyFromSettings() {
     const Value* k = v.find("sdkKey");
     return k && k->isString() ? k->asString() : std::string();
 }
+
+double LocalAds::now() {
+    if (clock_ < 0) clock_ = static_cast<double>(std::time(nullptr));
+    return clock_;
+}
+
+namespace {
+double stored(const char* key, double fallback) {
+    return PlayerPrefs::HasKey(key) ? static_cast<double>(PlayerPrefs::GetInt(key)) : fallback;
+}
+void store(const char* key, double seconds) {
+    PlayerPrefs::SetInt(key, static_cast<int>(seconds));
+    PlayerPrefs::Save();
+}
+}  // namespace
+
+void LocalAds::SetInstallAge(double seconds) { store(kInstalledKey, now() - seconds); }
+
+bool LocalAds::HasFill(bool rewarded) {
+    double t = now();
+    if (!PlayerPrefs::HasKey(kInstalledKey)) store(kInstalledKey, t);  // the first request of an install
+    if (t - stored(kInstalledKey, t) < settings.newInstallSeconds) return false;
+    const char* last = rewarded ? kLastRewardedKey : kLastInterstitialKey;
+    float gap = rewarded ? settings.rewardedGapSeconds : settings.interstitialGapSeconds;
+    return t - stored(last, -1e12) >= gap;
+}
+
+void LocalAds::NoteShown(bool rewarded) { store(rewarded ? kLastRewardedKey : kLastInterstitialKey, now()); }
 
 void LocalAds::InitializeSdk() {
     ensureClock();
@@ -117,6 +157,7 @@ void LocalAds::ShowInterstitial(const std::string& unitId) {
         return;
     }
     showing_ = {true, false, unitId, settings.interstitialSeconds};
+    NoteShown(false);
 }
 
 void LocalAds::ShowRewarded(const std::string& unitId) {
@@ -132,6 +173,7 @@ void LocalAds::ShowRewarded(const std::string& unitId) {
         return;
     }
     showing_ = {true, true, unitId, settings.rewardedSeconds};
+    NoteShown(true);
     OnRewardedDisplayed.Invoke(unitId);
 }
 
@@ -148,6 +190,7 @@ void LocalAds::Close() {
 }
 
 void LocalAds::Tick(float dt) {
+    clock_ = now() + dt;
     if (initPending_) {
         initPending_ = false;
         initialized_ = true;
@@ -160,7 +203,7 @@ void LocalAds::Tick(float dt) {
             if (u.loadIn > 0) continue;
             u.loadIn = -1;
             std::string unit = id;  // handlers may touch the map
-            if (settings.failLoads) {
+            if (settings.failLoads || !HasFill(rewarded)) {
                 if (rewarded) OnRewardedLoadFailed.Invoke(unit, kNoFill);
                 else OnInterstitialLoadFailed.Invoke(unit, kNoFill);
             } else {

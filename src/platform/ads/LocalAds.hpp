@@ -13,18 +13,27 @@ namespace th::ads {
 // The ad SDK that ships with the game: it "loads" an advert after a short
 // delay and shows it inside the game as a full-screen panel with a countdown
 // and a close button (the player closes it; in a rewarded advert the reward
-// comes once the countdown has run out). It can be told to fail, so the
-// game's retry rules can be seen working.
+// comes once the countdown has run out). Like an ad network it has no fill
+// for a brand-new install's first minutes, and each kind of advert fills
+// again only some minutes after the last one shown; the install's age and
+// those moments are kept in the stored settings, on the wall clock. It can
+// be told to fail, so the game's retry rules can be seen working.
 class LocalAds : public MediationSdk {
 public:
     struct Settings {
         float loadSeconds = 1.5f;        // real time from a load request to "loaded"
         float interstitialSeconds = 3;   // countdown before the close button works
         float rewardedSeconds = 5;       // watch this long to earn the reward
+        float newInstallSeconds = 300;   // no fill at all while the install is younger
+        float interstitialGapSeconds = 120;  // no interstitial fill this long after one was shown
+        float rewardedGapSeconds = 240;      // no rewarded fill this long after one was shown
         bool failLoads = false;
         bool failDisplays = false;
     };
     Settings settings;
+    static constexpr const char* kInstalledKey = "AdsInstalled";  // stored settings, seconds since 1970
+    static constexpr const char* kLastInterstitialKey = "AdsLastInterstitial";
+    static constexpr const char* kLastRewardedKey = "AdsLastRewarded";
 
     void SetSdkInitializedCallback(std::function<void()> cb) override { onInit_ = std::move(cb); }
     void SetSdkKey(const std::string& key) override { key_ = key; }
@@ -53,6 +62,10 @@ public:
     bool bannerVisible(const std::string& unitId) const;
     BannerPosition bannerPosition(const std::string& unitId) const;
     const std::string& sdkKey() const { return key_; }
+    // Seconds since 1970 on the SDK's clock: the wall clock when it started, moved on by Tick.
+    double now();
+    // Makes the install `seconds` old (scripts, tests).
+    void SetInstallAge(double seconds);
 
 private:
     struct Unit {
@@ -77,6 +90,10 @@ private:
     std::map<std::string, Unit> interstitials_, rewarded_;
     std::map<std::string, Banner> banners_;
     Showing showing_;
+    double clock_ = -1;  // unset until first read
+    // Whether the network has an advert of this kind for the player now.
+    bool HasFill(bool rewarded);
+    void NoteShown(bool rewarded);
 };
 
 // The local SDK when it is the one installed, else null.

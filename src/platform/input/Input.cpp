@@ -142,6 +142,7 @@ void InputSystem::FrameStart() {
         Applied a = Apply(e);
         if (a == Applied::Changed && c) changed.insert(c);
         if (a != Applied::No && tap_) tap_(e);
+        NoteDevice(e, a == Applied::Changed);
     }
     pending_ = std::move(later);
 
@@ -236,6 +237,31 @@ InputSystem::Applied InputSystem::Apply(const InputEvent& e) {
         case InputEvent::UiPointer: return Applied::No;  // the event system's own
     }
     return Applied::No;
+}
+
+void InputSystem::NoteDevice(const InputEvent& e, bool applied) {
+    switch (e.kind) {
+        case InputEvent::Key:
+            if (applied && e.down) lastDevice_ = InputDevice::Keyboard;
+            break;
+        case InputEvent::MouseButton:
+        case InputEvent::TouchDown:
+            if (applied && (e.down || e.kind == InputEvent::TouchDown)) lastDevice_ = InputDevice::Touch;
+            break;
+        case InputEvent::PadButton:
+            if (applied && e.down) lastDevice_ = InputDevice::Gamepad;
+            break;
+        case InputEvent::PadAxis:
+            if (std::fabs(e.v.x) > 0.5f) lastDevice_ = InputDevice::Gamepad;  // a stick pushed, a trigger pulled
+            break;
+        default: break;
+    }
+}
+
+bool InputSystem::hasTiltSensor() const {
+    for (auto& [id, p] : pads_)
+        if (p.hasSensor) return true;
+    return false;
 }
 
 void InputSystem::BuildTouchList() {
@@ -407,6 +433,8 @@ bool Input::GetMouseButtonDown(int b) { auto* s = sys(); return s && s->Mouse(b,
 bool Input::GetMouseButtonUp(int b) { auto* s = sys(); return s && s->Mouse(b, 2); }
 Vector3 Input::acceleration() { auto* s = sys(); return s ? s->acceleration() : Vector3(0, -1, 0); }
 bool Input::gamepadConnected() { auto* s = sys(); return s && s->gamepadConnected(); }
+bool Input::hasTiltSensor() { auto* s = sys(); return s && s->hasTiltSensor(); }
+InputDevice Input::lastDevice() { auto* s = sys(); return s ? s->lastDevice() : InputDevice::Touch; }
 void Input::SetVirtualAxis(std::string_view name, float v) { if (auto* s = sys()) s->SetVirtualAxis(name, v); }
 void Input::SetVirtualButton(std::string_view name, bool p) { if (auto* s = sys()) s->SetVirtualButton(name, p); }
 void Input::ResetInputAxes() { if (auto* s = sys()) s->ResetAxes(); }
@@ -432,6 +460,9 @@ void Input::SimulateTouch(int id, Vector2 p, bool down) {
 }
 void Input::SimulateGamepadButton(GamepadButton b, bool down) {
     if (auto* s = sys()) s->Queue({InputEvent::PadButton, static_cast<int>(b), -1, down, {}});
+}
+void Input::SimulateTiltSensor(Vector3 gravity) {
+    if (auto* s = sys()) s->Queue({InputEvent::PadSensor, 0, -1, false, gravity});
 }
 void Input::SimulateGamepadAxis(GamepadAxis a, float v) {
     if (auto* s = sys()) s->Queue({InputEvent::PadAxis, static_cast<int>(a), -1, false, {v, 0, 0}});

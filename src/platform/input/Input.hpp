@@ -59,6 +59,9 @@ struct Touch {
 // while its left button is held and no finger is down.
 constexpr int kMousePointerId = -1;
 
+// What the player used last: a finger or the mouse, the keyboard, or a gamepad.
+enum class InputDevice { Touch, Keyboard, Gamepad };
+
 // Keys, buttons, axes, touches and tilt of the current frame. Named axes and
 // buttons come from assets/input.json plus the values on-screen controls set.
 // Everything changes once per frame, before any component runs.
@@ -93,6 +96,11 @@ struct Input {
     // has one, else from the "Tilt" axis.
     static Vector3 acceleration();
     static bool gamepadConnected();
+    // A tilt sensor is there: a gamepad whose motion sensor reports.
+    static bool hasTiltSensor();
+    // The device of the last press: a key, a gamepad button or stick, a finger
+    // or a mouse button. Touch until anything else is pressed.
+    static InputDevice lastDevice();
 
     // Values set by on-screen controls; they count as one more source of the axis or button.
     static void SetVirtualAxis(std::string_view name, float value);
@@ -112,6 +120,8 @@ struct Input {
     // `key`, the test driver): one more source of each, held until set again.
     static void SimulateAxis(std::string_view name, float value);
     static void SimulateButton(std::string_view name, bool down);
+    // A gamepad's motion sensor reading gravity (in g, device axes).
+    static void SimulateTiltSensor(Vector3 gravity);
 };
 
 }  // namespace th

@@ -66,6 +66,8 @@ public:
     const std::vector<Touch>& touches() const { return touchList_; }
     Vector3 acceleration();
     bool gamepadConnected() const { return !pads_.empty(); }
+    bool hasTiltSensor() const;
+    InputDevice lastDevice() const { return lastDevice_; }
     // Real fingers down now (the mouse excluded), for the event system.
     const std::map<int, Touch>& fingers() const { return fingers_; }
 
@@ -90,6 +92,7 @@ private:
     };
     enum class Applied { No, Changed, Updated };  // swallowed; a control changed; a value moved
     Applied Apply(const InputEvent& e);
+    void NoteDevice(const InputEvent& e, bool changed);
     float PadValue(const GamepadSource& s) const;
     void UpdateAxes(float dt);
     void UpdateButtons();
@@ -115,6 +118,7 @@ private:
     bool muted_ = false;
     std::set<std::string, std::less<>> warned_;
     bool keyboardCaptured_ = false, mouseCaptured_ = false;
+    InputDevice lastDevice_ = InputDevice::Touch;
     std::vector<KeyCode> passThrough_;
 };
 

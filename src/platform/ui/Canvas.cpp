@@ -32,16 +32,43 @@ void Canvas::OnDisable() {
     if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Unregister(this);
 }
 
+// Several groups on one object (a screen's own and the locks of others) all apply.
 UIGroupState ApplyGroup(UIGroupState above, const GameObject* g) {
     // A canvas switched off hides its subtree: nothing there is seen, hit or pressed by its key.
     if (const Canvas* c = g->GetComponent<Canvas>(); c && !c->enabled()) return {0, false, false};
-    const CanvasGroup* cg = g->GetComponent<CanvasGroup>();
-    if (!cg || !cg->enabled()) return above;
-    UIGroupState s = cg->ignoreParentGroups ? UIGroupState{} : above;
-    s.alpha *= Mathf::Clamp01(cg->alpha);
-    s.interactable = s.interactable && cg->interactable;
-    s.blocksRaycasts = s.blocksRaycasts && cg->blocksRaycasts;
+    UIGroupState s = above;
+    for (const CanvasGroup* cg : g->GetComponents<CanvasGroup>()) {
+        if (!cg->enabled()) continue;
+        if (cg->ignoreParentGroups) s = {};
+        s.alpha *= Mathf::Clamp01(cg->alpha);
+        s.interactable = s.interactable && cg->interactable;
+        s.blocksRaycasts = s.blocksRaycasts && cg->blocksRaycasts;
+    }
     return s;
+}
+
+void CanvasLock::Lock(const GameObject* keep, int below) {
+    locked_ = true;
+    UISystem* ui = UISystem::Of(World::current());
+    if (!ui) return;
+    for (Canvas* c : ui->canvases()) {
+        if (c->gameObject() == keep || c->sortingOrder >= below) continue;
+        CanvasGroup* mine = nullptr;
+        for (auto& g : groups_)
+            if (g && g->gameObject() == c->gameObject()) mine = g.get();
+        if (!mine) {
+            mine = c->gameObject()->AddComponent<CanvasGroup>();
+            groups_.push_back(mine);
+        }
+        mine->interactable = false;
+        mine->setEnabled(true);
+    }
+}
+
+void CanvasLock::Unlock() {
+    locked_ = false;
+    for (auto& g : groups_)
+        if (CanvasGroup* cg = g.get()) cg->setEnabled(false);
 }
 
 UIGroupState GroupStateOf(const GameObject* g) {

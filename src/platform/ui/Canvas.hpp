@@ -1,5 +1,9 @@
 #pragma once
+#include <climits>
+#include <vector>
+
 #include "platform/scene/Component.hpp"
+#include "platform/scene/GameObject.hpp"
 
 namespace th {
 
@@ -48,6 +52,22 @@ class CanvasGroup : public Behaviour {
         v.field("blocksRaycasts", blocksRaycasts);
         v.field("ignoreParentGroups", ignoreParentGroups);
     }
+};
+
+// Makes the controls of other canvases ignore presses and keys while held:
+// a screen shown over the game, an advert. Each holder locks with canvas
+// groups of its own, so two holders never undo each other's lock.
+class CanvasLock {
+public:
+    // Locks every live root canvas but `keep`'s whose sortingOrder is below
+    // `below`; canvases that came alive since the last call are locked too.
+    void Lock(const GameObject* keep, int below);
+    void Unlock();
+    bool locked() const { return locked_; }
+
+private:
+    std::vector<Ref<CanvasGroup>> groups_;
+    bool locked_ = false;
 };
 
 // What the canvas groups above an object (and on it) allow.

@@ -9,9 +9,11 @@
 namespace th {
 
 // Keyboard and gamepad play of a grid of buttons (the mission buttons, the
-// upgrade rows): the direction buttons move a highlight from button to
-// button, Submit presses the one highlighted. The highlight stays hidden
-// until a direction is pressed, so fingers and the mouse never see it.
+// upgrade rows, the buttons of a screen): the direction buttons move a
+// highlight from button to button, skipping hidden ones, and Submit presses
+// the one highlighted. The highlight shows while the player uses keys or a
+// gamepad and hides at a touch or a click; shown by a direction press, the
+// first press only shows where the focus is.
 class MenuFocus : public MonoBehaviour {
     TH_COMPONENT(MenuFocus, MonoBehaviour)
     std::vector<Ref<Button>> items;  // row by row
@@ -42,12 +44,16 @@ class MenuFocus : public MonoBehaviour {
 
     void OnEnable() override;
     void Update() override;
-    // Moves the focus by `step` places in reading order (a row is `columns` places).
+    // Moves the focus by `step` places in reading order (a row is `columns`
+    // places), on to the next shown button that way.
     void Move(int step);
+    bool highlightShown() const { return shown_; }
 
 private:
+    bool Shown(int i) const;
     void PlaceHighlight();
     bool shown_ = false;
+    bool byKeys_ = false;  // the last press was a key or a gamepad's
 };
 
 }  // namespace th
