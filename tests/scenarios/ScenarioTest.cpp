@@ -51,3 +51,15 @@ TEST_F(Scenario, WhatANewPlayerTriedBehavesAsExpected) {
     }
     EXPECT_EQ(Saved() ? PlayerData::missionLevel : -1, 30);  // the last script's save
 }
+
+// Desktop and gamepad play on the shipped game: the touch controls step
+// aside for keys, every screen over the game has a focused button for the
+// keys, and Esc on an advert closes only the advert.
+TEST_F(Scenario, KeysAndGamepadsPlayEveryScreen) {
+    for (const char* script : {"touch_controls.txt", "screen_keys.txt", "advert_esc.txt"}) {
+        SCOPED_TRACE(script);
+        Fresh();
+        std::string out;
+        EXPECT_EQ(Play(script, out), 0) << out;
+    }
+}

@@ -12,6 +12,7 @@
 #include "menu/MenuPanels.hpp"
 #include "menu/SettingsScreen.hpp"
 #include "platform/audio/AudioSource.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/loop/Console.hpp"
 #include "platform/physics/Collider.hpp"
 #include "platform/physics/Rigidbody.hpp"
@@ -149,6 +150,64 @@ TEST_F(MenuScene, EveryControlHasItsKeysAndShowsTheRightOnes) {
             EXPECT_EQ(h->binding, owner->keyBinding) << path;
         }
     }
+}
+
+TEST_F(MenuScene, TiltSteeringIsOfferedOnlyWithATiltSensor) {
+    w.LoadScene(std::string("menu"));
+    w.Step();
+    Button* card = Find("/UI/Steering/Tilt")->GetComponent<Button>();
+    Text* line = Find("/UI/Steering/Tilt/Line")->GetComponent<Text>();
+    Button* setting = Find("/UI/Settings/Options/Steering/TILT")->GetComponent<Button>();
+    Console::Execute("call /MenuFlow MenuPanels.Show Settings");
+    w.Step();
+    EXPECT_FALSE(setting->interactable);
+    Console::Execute("call /MenuFlow MenuPanels.Show Steering");
+    w.Step();
+    EXPECT_FALSE(card->interactable);
+    EXPECT_EQ(line->text, "Needs a tilt sensor");
+    Input::SimulateKey(KeyCode::UpArrow, true);  // the card's key
+    w.Step(2);
+    Input::SimulateKey(KeyCode::UpArrow, false);
+    w.Step(2);
+    EXPECT_NE(PlayerData::steeringType, 2);
+    EXPECT_TRUE(Find("/UI/Steering")->activeSelf());
+
+    Input::SimulateTiltSensor({0, -1, 0});  // a gamepad with a motion sensor
+    w.Step();
+    EXPECT_TRUE(card->interactable);
+    EXPECT_EQ(line->text, "Tilt the phone to steer");
+}
+
+// Every key the game reads, named in the settings' controls list (the menus'
+// own shortcuts are written beside their buttons).
+TEST_F(MenuScene, TheControlsListNamesEveryKey) {
+    w.LoadScene(std::string("menu"));
+    w.Step();
+    Console::Execute("call /MenuFlow MenuPanels.Show Settings");
+    w.Step();
+    std::string keys = Find("/UI/Settings/Controls/Keys")->GetComponent<Text>()->text;
+    std::string pads = Find("/UI/Settings/Controls/Pad")->GetComponent<Text>()->text;
+    ASSERT_FALSE(keys.empty());
+    std::string text;
+    ASSERT_TRUE(Assets::ReadText("input.json", text));
+    Value doc = Value::Parse(text);
+    int named = 0;
+    for (const char* group : {"axes", "buttons"})
+        for (auto& [name, binding] : doc.find(group)->members()) {
+            bool shortcut = name.rfind("Menu", 0) == 0 && name != "MenuLeft" && name != "MenuRight" &&
+                            name != "MenuUp" && name != "MenuDown";
+            if (shortcut) continue;
+            std::string all = InputLabels::Keys(name);
+            for (size_t from = 0; from < all.size();) {
+                size_t comma = all.find(", ", from);
+                std::string key = all.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                EXPECT_NE(keys.find(key), std::string::npos) << name << ": " << key;
+                ++named;
+                from = comma == std::string::npos ? all.size() : comma + 2;
+            }
+            if (!InputLabels::Gamepad(name).empty()) EXPECT_NE(pads.find(InputLabels::Gamepad(name).substr(0, 4)), std::string::npos) << name;
+        }
+    EXPECT_GT(named, 30);
 }
 
 TEST_F(MenuScene, MissionButtonsOpenUpToTheHighestMissionAndStartTheOneChosen) {

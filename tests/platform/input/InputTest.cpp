@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/input/Input.hpp"
 #include "platform/input/InputBindings.hpp"
 #include "platform/input/InputSystem.hpp"
@@ -164,13 +166,42 @@ TEST(Input, TouchesHaveTheirOwnPhasesAndTheMouseStandsInForAFinger) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
-TEST(Input, TiltFromKeysWhenThereIsNoMotionSensor) {
+TEST(Input, TiltFromTheTiltAxisWhenThereIsNoMotionSensor) {
     TestWorld w;
     w.Step();
     EXPECT_EQ(Input::acceleration(), Vector3(0, -1, 0));
-    Input::SimulateKey(KeyCode::E, true);
-    w.Step(60);
+    Input::SetVirtualAxis("Tilt", 1);
+    w.Step();
     EXPECT_NEAR(Input::acceleration().x, 1.0f, 1e-5);
+}
+
+TEST(Input, TheLastDeviceIsTheOneLastPressedWithAndTheTiltSensorOneThatReports) {
+    TestWorld w;
+    w.Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Touch);  // until anything else is pressed
+    EXPECT_FALSE(Input::hasTiltSensor());
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        InputDevice device;
+    } cases[] = {
+        {"a key", [] { Input::SimulateKey(KeyCode::W, true); }, InputDevice::Keyboard},
+        {"a finger", [] { Input::SimulateTouch(0, {100, 100}, true); }, InputDevice::Touch},
+        {"a stick barely moved", [] { Input::SimulateGamepadAxis(GamepadAxis::LeftX, 0.3f); }, InputDevice::Touch},
+        {"a stick pushed", [] { Input::SimulateGamepadAxis(GamepadAxis::LeftX, 0.9f); }, InputDevice::Gamepad},
+        {"a mouse click", [] { Input::SimulateMouseButton(0, true); }, InputDevice::Touch},
+        {"a gamepad button", [] { Input::SimulateGamepadButton(GamepadButton::A, true); }, InputDevice::Gamepad},
+        {"a key let go", [] { Input::SimulateKey(KeyCode::W, false); }, InputDevice::Gamepad},
+    };
+    for (const Case& c : cases) {
+        c.press();
+        w.Step();
+        EXPECT_EQ(Input::lastDevice(), c.device) << c.what;
+    }
+    Input::SimulateTiltSensor({0.5f, -0.87f, 0});
+    w.Step();
+    EXPECT_TRUE(Input::hasTiltSensor());
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.5f);
 }
 
 TEST(Input, ConsoleDrivesKeysButtonsAndAxes) {
