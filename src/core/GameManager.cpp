@@ -22,18 +22,22 @@ void setControllerEnabled(GameObject* vehicle, bool on) {
     if (VehicleController* c = vehicleController(vehicle)) c->setEnabled(on);
 }
 
-// Switches the particle systems of the vehicle's active hierarchy. Whether an
-// object is in it is read from the objects' own flags: the manager runs while
-// the scene is still waking up, object by object.
-void setParticlesActive(GameObject* vehicle, bool on) {
+// Switches the particle systems of the vehicle's active hierarchy and returns
+// the objects switched. Whether an object is in it is read from the objects'
+// own flags: the manager runs while the scene is still waking up, object by object.
+std::vector<GameObject*> setParticlesActive(GameObject* vehicle, bool on) {
+    std::vector<GameObject*> switched;
     for (ParticleSystem* p : vehicle->GetComponentsInChildren<ParticleSystem>(true)) {
         bool active = true;
         for (Transform* t = p->transform(); active; t = t->parent()) {
             active = t->gameObject()->activeSelf();
             if (t == vehicle->transform()) break;
         }
-        if (active) p->gameObject()->SetActive(on);
+        if (!active) continue;
+        p->gameObject()->SetActive(on);
+        switched.push_back(p->gameObject());
     }
+    return switched;
 }
 
 CarView* firstOfType(const std::vector<Ref<CarView>>& cars, CarType type) {
@@ -60,6 +64,7 @@ void GameManager::ChooseCar() {
     TurnOffCarsGUI();
     PlayerData* pd = PlayerData::instance.get();
     CarView* chosen = nullptr;
+    std::vector<GameObject*> chosenEffects;
     if (PlayerData::GameRegime() == GameRegime::Free) {
         // Every vehicle stands in the world, parked, its effects off.
         if (PlayerCarRef current = pd ? pd->GetCurrentCar() : nullptr) chosen = firstOfType(cars, current->type);
@@ -68,7 +73,8 @@ void GameManager::ChooseCar() {
             if (!view) continue;
             view->SetActive(true);
             setControllerEnabled(view, false);
-            setParticlesActive(view, false);
+            std::vector<GameObject*> off = setParticlesActive(view, false);
+            if (chosen && view == chosen->view.get()) chosenEffects = off;
         }
     } else {
         for (auto& c : cars)
@@ -83,6 +89,9 @@ void GameManager::ChooseCar() {
     if (GameObject* view = chosen->view.get()) {
         view->SetActive(true);
         setControllerEnabled(view, true);
+        // The effects parked with the others are the driven vehicle's again
+        // (its exhaust smokes); searched anew they would no longer be found.
+        for (GameObject* g : chosenEffects) g->SetActive(true);
         setParticlesActive(view, true);
     }
     if (Transform* dirt = chosen->transform()->Find("DirtParticles"))

@@ -27,9 +27,8 @@ TEST(GameManager, FreeRideParksEveryVehicleEnablesOnlyTheChosenOneAndRestoresSav
         SCOPED_TRACE(EnumNames<CarType>::names[static_cast<int>(type)]);
         EXPECT_TRUE(on(v.car->gameObject()));
         EXPECT_EQ(v.controller->enabled(), type == CarType::Kirovets);
-        if (type != CarType::Kirovets) {
-            EXPECT_FALSE(on(v.exhaust));
-        }
+        // Parked vehicles have their effects off; the driven one smokes.
+        EXPECT_EQ(on(v.exhaust), type == CarType::Kirovets);
     }
     // The chosen vehicle's mud emitters: all but the last.
     Transform* dirt = kirovets.dirt->transform();

@@ -84,9 +84,10 @@ void ParticleSystem::Simulate(float dt) {
     Vector3 gravity = Vector3::down * (kGravity * main.gravityModifier);
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
         gravity = transform()->InverseTransformDirection(gravity);
+    float keep = main.drag > 0 ? std::exp(-main.drag * dt) : 1.0f;
     for (auto& p : particles_) {
         p.age += dt;
-        p.velocity += gravity * dt;
+        p.velocity = p.velocity * keep + gravity * dt;
         p.position += p.velocity * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
@@ -131,6 +132,7 @@ void ParticleSystem::BuildQuads(Vector3 eye, Vector3 right, Vector3 up, std::vec
         if (overLifetime.enabled) {
             size *= Mathf::Lerp(overLifetime.startSize, overLifetime.endSize, t);
             c = c * Color::Lerp(overLifetime.startColor, overLifetime.endColor, t);
+            if (overLifetime.fadeIn > 0) c.a *= Mathf::Clamp01(t / overLifetime.fadeIn);
         }
         Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
         detail::ImmediateVertex a{it.pos - r - u, {0, 0}, c}, b{it.pos - r + u, {0, 1}, c};

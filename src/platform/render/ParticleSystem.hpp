@@ -25,6 +25,7 @@ struct ParticleMainModule {
     float startSize = 1;
     Color startColor = Color::white;
     float gravityModifier = 0;  // times 9.81 m/s^2, downwards in the world
+    float drag = 0;             // per second: the share of its speed a particle loses (smoke slowing as it spreads)
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
     bool playOnAwake = true;
     int maxParticles = 1000;
@@ -38,6 +39,7 @@ struct ParticleMainModule {
         v.field("startSize", startSize);
         v.field("startColor", startColor);
         v.field("gravityModifier", gravityModifier);
+        v.field("drag", drag);
         v.field("simulationSpace", simulationSpace);
         v.field("playOnAwake", playOnAwake);
         v.field("maxParticles", maxParticles);
@@ -72,7 +74,8 @@ struct ParticleShapeModule {
     }
 };
 
-// Colour and size multipliers from birth to death.
+// Colour and size multipliers from birth to death; `fadeIn`, a share of the
+// lifetime, brings a new particle in from transparent instead of popping up.
 struct ParticleLifetimeModule {
     TH_RECORD(ParticleLifetimeModule)
     bool enabled = false;
@@ -80,6 +83,7 @@ struct ParticleLifetimeModule {
     Color endColor = Color::white;
     float startSize = 1;
     float endSize = 1;
+    float fadeIn = 0;
 
     template <class V>
     void Reflect(V& v) {
@@ -88,6 +92,7 @@ struct ParticleLifetimeModule {
         v.field("endColor", endColor);
         v.field("startSize", startSize);
         v.field("endSize", endSize);
+        v.field("fadeIn", fadeIn);
     }
 };
 
