@@ -339,6 +339,38 @@ TEST(ParticleSystem, StartSpeedGravityAndSimulationSpaceMoveParticles) {
     }
 }
 
+TEST(ParticleSystem, SmokeSlowsWithDragAndFadesInFromTransparent) {
+    TestWorld w;
+    GameObject* g = w.Create("Smoke");
+    g->transform()->setEulerAngles({-90, 0, 0});
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->shape.angle = 0;
+    ps->shape.radius = 0;
+    ps->main.startSpeed = 2;
+    ps->main.startLifetime = 4;
+    ps->main.drag = 1;
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    ps->overLifetime.enabled = true;
+    ps->overLifetime.fadeIn = 0.25f;
+    ps->Emit(1);
+    for (int i = 0; i < 10; ++i) ps->Simulate(0.1f);
+    EXPECT_NEAR(ps->particles()[0].velocity.y, 2 * std::exp(-1.0f), 1e-3f) << "loses its speed by e in a second";
+    EXPECT_LT(ps->particles()[0].position.y, 2 * 1.0f);
+
+    auto alphaAt = [&](float age) {
+        ps->Clear();
+        ps->Emit(1);
+        ps->Simulate(age);
+        std::vector<detail::ImmediateVertex> quad;
+        ps->BuildQuads({0, 0, -10}, Vector3::right, Vector3::up, quad);
+        return quad.empty() ? -1.0f : quad[0].color.a;
+    };
+    EXPECT_NEAR(alphaAt(0.01f), 0.01f, 0.01f) << "born transparent";
+    EXPECT_NEAR(alphaAt(0.5f), 0.5f, 0.01f) << "half way in";
+    EXPECT_NEAR(alphaAt(1.5f), 1.0f, 0.01f) << "in full after a quarter of its life";
+}
+
 TEST(LineRenderer, StripFacesTheViewerAndBlendsWidthAndColourAlongIt) {
     TestWorld w;
     auto* line = w.Create("Rope")->AddComponent<LineRenderer>();
