@@ -52,7 +52,9 @@ void TouchControlsView::Apply() {
 std::string Speedometer::GearLabel(bool engineRunning, bool reversing, int gearIndex, bool lowGear) {
     if (!engineRunning) return "-";
     if (reversing) return "R";
-    return (lowGear ? "L" : "") + std::to_string(gearIndex + 1);
+    std::string label = std::to_string(gearIndex + 1);
+    if (lowGear) label.insert(0, 1, 'L');
+    return label;
 }
 
 void Speedometer::Update() {

@@ -205,7 +205,10 @@ TEST_F(MenuScene, TheControlsListNamesEveryKey) {
                 ++named;
                 from = comma == std::string::npos ? all.size() : comma + 2;
             }
-            if (!InputLabels::Gamepad(name).empty()) EXPECT_NE(pads.find(InputLabels::Gamepad(name).substr(0, 4)), std::string::npos) << name;
+            std::string pad = InputLabels::Gamepad(name);
+            if (!pad.empty()) {
+                EXPECT_NE(pads.find(pad.substr(0, 4)), std::string::npos) << name;
+            }
         }
     EXPECT_GT(named, 30);
 }
