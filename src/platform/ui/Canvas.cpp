@@ -37,8 +37,9 @@ UIGroupState ApplyGroup(UIGroupState above, const GameObject* g) {
     // A canvas switched off hides its subtree: nothing there is seen, hit or pressed by its key.
     if (const Canvas* c = g->GetComponent<Canvas>(); c && !c->enabled()) return {0, false, false};
     UIGroupState s = above;
-    for (const CanvasGroup* cg : g->GetComponents<CanvasGroup>()) {
-        if (!cg->enabled()) continue;
+    for (auto& c : g->components()) {  // walked every frame for every control: no list made
+        const auto* cg = dynamic_cast<const CanvasGroup*>(c.get());
+        if (!cg || !cg->enabled()) continue;
         if (cg->ignoreParentGroups) s = {};
         s.alpha *= Mathf::Clamp01(cg->alpha);
         s.interactable = s.interactable && cg->interactable;
