@@ -249,7 +249,8 @@ TEST_F(AdsTest, ABrandNewInstallGetsNoAdvertInItsFirstMinutes) {
     m->ShowInterstitial();
     w.Step();
     EXPECT_FALSE(sdk->showing());
-    EXPECT_TRUE(PlayerPrefs::HasKey(ads::LocalAds::kInstalledKey));  // a new start counts from the same moment
+    // The minutes of play are kept: a new start goes on counting from about here.
+    EXPECT_GE(PlayerPrefs::GetInt(ads::LocalAds::kPlayedKey), 30);
 
     w.StepSeconds(245, 0.5);
     EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());

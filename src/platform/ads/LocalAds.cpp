@@ -1,7 +1,7 @@
 #include "platform/ads/LocalAds.hpp"
 
+#include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/ads/AdPanel.hpp"
 #include "platform/app/Log.hpp"
@@ -94,33 +94,40 @@ std::string SdkKeyFromSettings() {
     return k && k->isString() ? k->asString() : std::string();
 }
 
-double LocalAds::now() {
-    if (clock_ < 0) clock_ = static_cast<double>(std::time(nullptr));
-    return clock_;
-}
-
 namespace {
 double stored(const char* key, double fallback) {
     return PlayerPrefs::HasKey(key) ? static_cast<double>(PlayerPrefs::GetInt(key)) : fallback;
 }
-void store(const char* key, double seconds) {
-    PlayerPrefs::SetInt(key, static_cast<int>(seconds));
-    PlayerPrefs::Save();
-}
 }  // namespace
 
-void LocalAds::SetInstallAge(double seconds) { store(kInstalledKey, now() - seconds); }
+double LocalAds::now() {
+    if (clock_ < 0) clock_ = storedAt_ = std::max(0.0, stored(kPlayedKey, 0));
+    return clock_;
+}
+
+// The clock goes to the stored settings with every moment kept, and every
+// half minute of play, so a new start goes on from about where this one stopped.
+void LocalAds::Store(const char* key) {
+    storedAt_ = now();
+    PlayerPrefs::SetInt(kPlayedKey, static_cast<int>(storedAt_));
+    if (key) PlayerPrefs::SetInt(key, static_cast<int>(storedAt_));
+    PlayerPrefs::Save();
+}
+
+void LocalAds::SetInstallAge(double seconds) {
+    clock_ = std::max(0.0, seconds);
+    Store(nullptr);
+}
 
 bool LocalAds::HasFill(bool rewarded) {
     double t = now();
-    if (!PlayerPrefs::HasKey(kInstalledKey)) store(kInstalledKey, t);  // the first request of an install
-    if (t - stored(kInstalledKey, t) < settings.newInstallSeconds) return false;
+    if (t < settings.newInstallSeconds) return false;
     const char* last = rewarded ? kLastRewardedKey : kLastInterstitialKey;
     float gap = rewarded ? settings.rewardedGapSeconds : settings.interstitialGapSeconds;
     return t - stored(last, -1e12) >= gap;
 }
 
-void LocalAds::NoteShown(bool rewarded) { store(rewarded ? kLastRewardedKey : kLastInterstitialKey, now()); }
+void LocalAds::NoteShown(bool rewarded) { Store(rewarded ? kLastRewardedKey : kLastInterstitialKey); }
 
 void LocalAds::InitializeSdk() {
     ensureClock();
@@ -191,6 +198,7 @@ void LocalAds::Close() {
 
 void LocalAds::Tick(float dt) {
     clock_ = now() + dt;
+    if (clock_ - storedAt_ >= 30) Store(nullptr);
     if (initPending_) {
         initPending_ = false;
         initialized_ = true;

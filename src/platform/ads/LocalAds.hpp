@@ -15,9 +15,10 @@ namespace th::ads {
 // and a close button (the player closes it; in a rewarded advert the reward
 // comes once the countdown has run out). Like an ad network it has no fill
 // for a brand-new install's first minutes, and each kind of advert fills
-// again only some minutes after the last one shown; the install's age and
-// those moments are kept in the stored settings, on the wall clock. It can
-// be told to fail, so the game's retry rules can be seen working.
+// again only some minutes after the last one shown. It keeps time in seconds
+// of play since the install, kept in the stored settings with those moments:
+// a run that starts from the same settings (a replay) sees the same adverts.
+// It can be told to fail, so the game's retry rules can be seen working.
 class LocalAds : public MediationSdk {
 public:
     struct Settings {
@@ -31,7 +32,8 @@ public:
         bool failDisplays = false;
     };
     Settings settings;
-    static constexpr const char* kInstalledKey = "AdsInstalled";  // stored settings, seconds since 1970
+    // Stored settings, in whole seconds of play since the install.
+    static constexpr const char* kPlayedKey = "AdsPlayedSeconds";
     static constexpr const char* kLastInterstitialKey = "AdsLastInterstitial";
     static constexpr const char* kLastRewardedKey = "AdsLastRewarded";
 
@@ -62,9 +64,10 @@ public:
     bool bannerVisible(const std::string& unitId) const;
     BannerPosition bannerPosition(const std::string& unitId) const;
     const std::string& sdkKey() const { return key_; }
-    // Seconds since 1970 on the SDK's clock: the wall clock when it started, moved on by Tick.
+    // Seconds of play since the install: the stored count when the SDK
+    // started, moved on by Tick.
     double now();
-    // Makes the install `seconds` old (scripts, tests).
+    // Makes the install `seconds` of play old (scripts, tests).
     void SetInstallAge(double seconds);
 
 private:
@@ -90,10 +93,12 @@ private:
     std::map<std::string, Unit> interstitials_, rewarded_;
     std::map<std::string, Banner> banners_;
     Showing showing_;
-    double clock_ = -1;  // unset until first read
+    double clock_ = -1;   // unset until first read
+    double storedAt_ = 0;  // the clock when it was last stored
     // Whether the network has an advert of this kind for the player now.
     bool HasFill(bool rewarded);
     void NoteShown(bool rewarded);
+    void Store(const char* key);
 };
 
 // The local SDK when it is the one installed, else null.
