@@ -273,9 +273,12 @@ int main(int argc, char** argv) {
         }
         world.SendApplicationQuit();
         PlayerPrefs::Save();
+        // Quitting waits for the last save to be written.
+        SaveStore::Flush();
         if (o.stats) printStats(world);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "taiga-haul: internal error: %s\n", e.what());
+        SaveStore::Flush();
         return 1;
     }
     return exitCode;

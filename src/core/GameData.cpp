@@ -1,5 +1,8 @@
 #include "core/GameData.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/save/nrbf_reader.hpp"
@@ -120,6 +123,129 @@ std::vector<uint8_t> EncodeGameData(const GameData& d) {
                    d.menuSteeringChoose,               carsArray,
                    positions,      rotations,          fog};
     return nrbf::write(g);
+}
+
+std::vector<PlayerCarRef> DefaultVehicleTable() {
+    return {
+        std::make_shared<PlayerCar>(CarType::LoggingTruck, 0, true, 100.0f, 100.0f),
+        std::make_shared<PlayerCar>(CarType::LoggingTractor, 2000, false, 100.0f, 100.0f),
+        std::make_shared<PlayerCar>(CarType::MAZLoggingTrack, 5000, false, 100.0f, 100.0f),
+        std::make_shared<PlayerCar>(CarType::Kirovets, 7000, false, 100.0f, 100.0f),
+    };
+}
+
+namespace {
+// Collects one line per mended field.
+struct Mender {
+    std::vector<std::string> lines;
+    template <class T>
+    void set(const std::string& field, T& value, T mended) {
+        if (value == mended) return;
+        lines.push_back(field + " was " + shown(value) + "; it is now " + shown(mended));
+        value = mended;
+    }
+    void clampInt(const std::string& field, int32_t& v, int32_t lo, int32_t hi) { set(field, v, std::clamp(v, lo, hi)); }
+    // Not a number or outside 0..max: a full tank or a whole vehicle, or the nearest end.
+    void amount(const std::string& field, float& v, float max) {
+        if (!std::isfinite(v)) lines.push_back(field + " was " + shown(v) + "; it is now " + shown(max)), v = max;
+        else set(field, v, std::clamp(v, 0.0f, max));
+    }
+    void capacity(const std::string& field, float& v) {
+        if (!std::isfinite(v) || v <= 0) lines.push_back(field + " was " + shown(v) + "; it is now 100"), v = 100;
+    }
+    static std::string shown(int32_t v) { return std::to_string(v); }
+    static std::string shown(float v) {
+        if (std::isnan(v)) return "not a number";
+        std::ostringstream o;
+        o << v;
+        return o.str();
+    }
+};
+
+bool knownType(CarType t) {
+    int v = static_cast<int>(t);
+    return v >= 0 && v < EnumNames<CarType>::count;
+}
+
+bool isZero(const Vector3Serializer& p, const QuaternionSerializer& q) {
+    return p.x == 0 && p.y == 0 && p.z == 0 && q.x == 0 && q.y == 0 && q.z == 0 && q.w == 0;
+}
+}  // namespace
+
+bool UsablePose(const Vector3Serializer& p, const QuaternionSerializer& q) {
+    constexpr float kFar = 1e5f;
+    for (float c : {p.x, p.y, p.z})
+        if (!std::isfinite(c) || std::fabs(c) > kFar) return false;
+    for (float c : {q.x, q.y, q.z, q.w})
+        if (!std::isfinite(c) || std::fabs(c) > 2) return false;
+    return q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.25f;
+}
+
+std::vector<std::string> CheckGameData(GameData& d) {
+    Mender m;
+    m.set("currentCar", d.currentCar, 0);
+    m.clampInt("missionLevel", d.missionLevel, 0, kLastMission);
+    m.clampInt("highestLevel", d.highestLevel, 1, kLastMission);
+    if (d.steeringType < 0 || d.steeringType > 3) m.set("steeringType", d.steeringType, 0);
+    // Any mark but 0 already counts as done; a flag to offer a screen, only 1.
+    for (auto [name, flag] : {std::pair<const char*, int32_t*>{"tutorialCompleted", &d.tutorialCompleted},
+                              {"tutorialCompletedLogging", &d.tutorialCompletedLogging},
+                              {"tutorialCompletedTow", &d.tutorialCompletedTow}})
+        if (*flag != 0) m.set(name, *flag, 1);
+    if (d.menuSteeringChoose != 1) m.set("menuSteeringChoose", d.menuSteeringChoose, 0);
+
+    // The game's vehicle list pairs its vehicles with the table by index, so
+    // a record that cannot be used is replaced by the default one of its place.
+    const std::vector<PlayerCarRef> defaults = DefaultVehicleTable();
+    std::vector<PlayerCarRef> cars;
+    for (size_t i = 0; i < d.cars.size(); ++i) {
+        std::string at = "cars[" + std::to_string(i) + "]";
+        PlayerCarRef c = d.cars[i];
+        if (!c || !knownType(c->type)) {
+            if (i >= defaults.size()) {
+                m.lines.push_back(at + (c ? " is of an unknown vehicle type" : " is missing") + "; it is left out");
+                continue;
+            }
+            m.lines.push_back(at + (c ? " is of an unknown vehicle type (" + std::to_string(static_cast<int>(c->type)) + ")"
+                                      : " is missing") +
+                              "; it is now the new player's " + EnumNames<CarType>::names[static_cast<int>(defaults[i]->type)]);
+            c = defaults[i];
+        }
+        m.clampInt(at + ".engineUpgrade", c->engineUpgrade, 1, kTopUpgradeLevel);
+        m.clampInt(at + ".brakeUpgrade", c->brakeUpgrade, 1, kTopUpgradeLevel);
+        m.clampInt(at + ".steerUpgrade", c->steerUpgrade, 1, kTopUpgradeLevel);
+        m.capacity(at + ".MAXTANKVOLUME", c->MAXTANKVOLUME);
+        m.capacity(at + ".MAXDURABILITY", c->MAXDURABILITY);
+        m.amount(at + ".tankVolume", c->tankVolume, c->MAXTANKVOLUME);
+        m.amount(at + ".durability", c->durability, c->MAXDURABILITY);
+        if (c->price < 0) {
+            int32_t price = 0;
+            for (auto& def : defaults)
+                if (def->type == c->type) price = def->price;
+            m.set(at + ".price", c->price, price);
+        }
+        cars.push_back(c);
+    }
+    for (size_t i = cars.size(); i < defaults.size(); ++i) {
+        m.lines.push_back("cars has no record " + std::to_string(i) + "; it is now the new player's " +
+                          EnumNames<CarType>::names[static_cast<int>(defaults[i]->type)]);
+        cars.push_back(defaults[i]);
+    }
+    d.cars = std::move(cars);
+
+    if (d.hasPositions) {
+        size_t n = std::min(d.carPositions.size(), d.carRotations.size());
+        for (size_t i = 0; i < n; ++i) {
+            // Entries beyond the table, or of a vehicle the scene did not have, are zero and never read.
+            if (i >= d.cars.size() || isZero(d.carPositions[i], d.carRotations[i]) ||
+                UsablePose(d.carPositions[i], d.carRotations[i]))
+                continue;
+            m.lines.push_back("carPositions[" + std::to_string(i) + "] is not a place on the map; the vehicle starts where the scene puts it");
+            d.carPositions[i] = Vector3Serializer();
+            d.carRotations[i] = QuaternionSerializer();
+        }
+    }
+    return m.lines;
 }
 
 GameData DecodeGameData(const std::vector<uint8_t>& bytes) {

@@ -26,6 +26,21 @@ struct GameData {
     FogBytes fogOfWar;  // null: none
 };
 
+// The campaign's missions are numbered 1 to this.
+constexpr int kLastMission = 30;
+
+// The vehicle table a new player starts with.
+std::vector<PlayerCarRef> DefaultVehicleTable();
+
+// Replaces every value a game could not use (levels outside the campaign,
+// unknown vehicles, upgrade levels outside the price tables, fuel or
+// durability that is not a number or outside the tank, poses that are not
+// places) with the nearest one it can, keeping the rest. Returns one line
+// per field mended, naming it.
+std::vector<std::string> CheckGameData(GameData& data);
+// A pose a vehicle can be put in: finite, on the scale of a map, a rotation.
+bool UsablePose(const Vector3Serializer& position, const QuaternionSerializer& rotation);
+
 // The MS-NRBF stream of a GameData, laid out the way the .NET writer lays it out.
 std::vector<uint8_t> EncodeGameData(const GameData& data);
 // Reads a stream whose root must be a GameData; throws std::runtime_error with

@@ -44,6 +44,9 @@ struct PlayerCar {
 
 using PlayerCarRef = std::shared_ptr<PlayerCar>;
 
+// Upgrade levels run from 1 to this, the levels the price tables know.
+constexpr int32_t kTopUpgradeLevel = 11;
+
 // A position as the save file stores it.
 struct Vector3Serializer {
     float x = 0, y = 0, z = 0;

@@ -1,10 +1,12 @@
 #include "core/PlayerData.hpp"
 
-#include "platform/input/Input.hpp"
-
+#include <algorithm>
 #include <cstdlib>
 
+#include "core/GameData.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/loop/Console.hpp"
+#include "ui/Notices.hpp"
 
 namespace th {
 
@@ -13,6 +15,12 @@ int g_gold = 0;
 float g_fuel = 0;
 float g_durability = 0;
 th::GameRegime g_regime = th::GameRegime::Missions;
+bool g_goldUnsaved = false;  // the money changed since the last save
+
+constexpr int kStartMoney = 1500;
+// Money beyond this cannot come from playing; it leaves room for rewards
+// without overflowing.
+constexpr int kMostMoney = 999'999'999;
 
 std::map<int, int> priceTable() {
     return {{1, 1000}, {2, 1500}, {3, 2000}, {4, 2500}, {5, 3000}, {6, 3500},
@@ -101,6 +109,7 @@ std::map<int, int> PlayerData::SteerUpgrade = priceTable();
 int PlayerData::Gold() { return g_gold; }
 void PlayerData::SetGold(int v) {
     g_gold = v;
+    g_goldUnsaved = true;
     GoldChanged.Invoke();
 }
 float PlayerData::Fuel() { return g_fuel; }
@@ -122,6 +131,7 @@ void PlayerData::ResetClassState() {
     g_fuel = 0;
     g_durability = 0;
     g_regime = th::GameRegime::Missions;
+    g_goldUnsaved = false;
     MaxFuel = MaxDurability = 0;
     missionLevel = highestLevel = playerLevel = steeringType = 0;
     tutorialCompleted = tutorialCompletedTimber = tutorialCompletedTow = menuSteeringChoose = currentCar = 0;
@@ -149,18 +159,54 @@ void PlayerData::OnApplicationQuit() {
     if (instance.get() == this) SaveData();
 }
 
+// Every change of money is saved with the rest of the state, at the latest
+// at the end of the frame it happened in: one snapshot for all that a click
+// changed, so a purchase is saved whole.
+void PlayerData::LateUpdate() {
+    if (instance.get() == this && g_goldUnsaved) SaveData();
+}
+
 void PlayerData::LoadData() {
     Debug::Log("Load data");
+    // What is in memory and not on disk yet is newer than the disk.
+    if (g_goldUnsaved) SaveData();
+    SaveStore::Open(PlayerPrefs::journalPath(), {saveFilePath()});
+    ReportSettingsDamage();
     if (!PlayerPrefs::HasKey("GoldCurrent")) {
-        LoadDefault();
+        if (!PlayerPrefs::Lost("GoldCurrent")) {
+            LoadDefault();
+            return;
+        }
+        // A damaged settings file lost the money, not the progress: the start
+        // money, and the save file as it is.
+        g_gold = kStartMoney;
+        PlayerPrefs::SetInt("GoldCurrent", g_gold);
+        Debug::LogWarning(Str("The money could not be read back from the settings; it is ", kStartMoney,
+                              " and the save file is loaded"));
+        Notices::Post(Str("Your money could not be read back and is ", kStartMoney,
+                          " again. Your vehicles and missions are kept."));
+        LoadBinaryFile();
         return;
     }
-    g_gold = PlayerPrefs::GetInt("GoldCurrent");
+    int stored = PlayerPrefs::GetInt("GoldCurrent");
+    g_gold = std::clamp(stored, 0, kMostMoney);
+    if (g_gold != stored)
+        Debug::LogWarning(Str("The stored GoldCurrent was ", stored, "; it is now ", g_gold));
     LoadBinaryFile();
 }
 
+void PlayerData::ReportSettingsDamage() {
+    const PrefsDamage& d = PlayerPrefs::damage();
+    if (!d.damaged || d.reported) return;
+    PlayerPrefs::MarkDamageReported();
+    std::string kept = d.keptAs.empty() ? "" : " The damaged file is kept as " + d.keptAs + ".";
+    bool lostSome = !d.lost.empty() || (d.unreadable && d.restored.empty());
+    if (!lostSome) Notices::Post("Your settings file was damaged and has been restored from the last good copy." + kept);
+    else Notices::Post("Your settings file was damaged; settings that could not be read are back at their defaults." + kept);
+}
+
 void PlayerData::LoadDefault() {
-    g_gold = 1500;
+    g_gold = kStartMoney;
     playerLevel = 1;
     highestLevel = 1;
     tutorialCompleted = 0;
@@ -169,21 +215,17 @@ void PlayerData::LoadDefault() {
 }
 
 void PlayerData::Initialize() {
-    playerCars = {
-        std::make_shared<PlayerCar>(CarType::LoggingTruck, 0, true, 100.0f, 100.0f),
-        std::make_shared<PlayerCar>(CarType::LoggingTractor, 2000, false, 100.0f, 100.0f),
-        std::make_shared<PlayerCar>(CarType::MAZLoggingTrack, 5000, false, 100.0f, 100.0f),
-        std::make_shared<PlayerCar>(CarType::Kirovets, 7000, false, 100.0f, 100.0f),
-    };
+    playerCars = DefaultVehicleTable();
     SetFuel(playerCars[0]->tankVolume);
     MaxFuel = Fuel();
     SetDurability(playerCars[0]->durability);
     MaxDurability = Durability();
 }
 
+// The money goes into the settings and is written in one commit with the save file.
 void PlayerData::SaveData() {
+    g_goldUnsaved = false;
     PlayerPrefs::SetInt("GoldCurrent", g_gold);
-    PlayerPrefs::Save();
     SaveToBinaryFile();
 }
 

@@ -56,6 +56,11 @@ class PlayerData : public MonoBehaviour {
     std::vector<PlayerCarRef> playerCars;
     std::vector<Vector3Serializer> carPositions;     // empty: none
     std::vector<QuaternionSerializer> carRotations;  // empty: none
+    // The poses the save file held when it was last read: a menu save before
+    // any game scene has run writes them back unchanged.
+    bool filePosesRead = false;
+    std::vector<Vector3Serializer> filePositions;
+    std::vector<QuaternionSerializer> fileRotations;
     bool goToUpgradeMenuFlag = false;
     std::string savePath = "/playerDatav0_2.dat";
 
@@ -74,6 +79,7 @@ class PlayerData : public MonoBehaviour {
     }
 
     void Awake() override;
+    void LateUpdate() override;
     void OnApplicationQuit() override;
 
     void LoadData();
@@ -93,6 +99,8 @@ class PlayerData : public MonoBehaviour {
     void SaveToBinaryFile();
     void LoadBinaryFile();
     std::string saveFilePath() const;
+    // Tells the player once what a damaged settings file cost.
+    void ReportSettingsDamage();
 
     // Back to the state of a new process (tests).
     static void ResetClassState();

@@ -1,12 +1,9 @@
 // Writing and reading the player's save file.
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <filesystem>
 
 #include "core/GameData.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "ui/Notices.hpp"
 
 namespace th {
 
@@ -31,21 +28,48 @@ GameObject* vehicleView(GameManager* gm, size_t i) {
     return cv ? cv->view.get() : nullptr;
 }
 
-// Keeps an unreadable save beside the original name, never overwriting an
-// earlier kept copy.
-void keepDamaged(const std::string& path) {
-    std::string target = path + ".damaged";
-    for (int n = 2; std::filesystem::exists(target) && n < 1000; ++n) target = path + ".damaged." + std::to_string(n);
-    std::error_code ec;
-    std::filesystem::rename(path, target, ec);
-    if (ec) std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
+// What the player reads when saving fails: the reason without the file names.
+std::string inWords(const std::string& error) {
+    for (auto [cause, words] : {std::pair<const char*, const char*>{"No space left", "the disk is full"},
+                                {"Disk quota", "the disk is full"},
+                                {"Read-only", "the save folder cannot be written"},
+                                {"Permission denied", "the save folder cannot be written"},
+                                {"Not a directory", "the save folder is not a folder"},
+                                {"Is a directory", "a folder stands where the save file goes"}})
+        if (error.find(cause) != std::string::npos) return words;
+    return "the save file cannot be written";
+}
+
+// Saving that stops working is told once, and again when it works again.
+bool g_saveFailing = false;
+void reportSave(const std::string& path, const CommitResult& r) {
+    if (r.ok) {
+        Debug::Log("<b>File saved at: </b>" + path);
+        if (g_saveFailing) {
+            Debug::Log("Saving works again");
+            Notices::Post("Your progress is being saved again.");
+        }
+        g_saveFailing = false;
+    } else if (!g_saveFailing) {
+        g_saveFailing = true;
+        Debug::LogError("The game could not be saved (" + r.error + "); it goes on and saves again as soon as it can");
+        Notices::Post("Your progress is not being saved: " + inWords(r.error) +
+                      ". The game goes on and saves as soon as it can.");
+    }
+}
+
+// The save's own copy of the state, for the writer thread.
+GameData snapshot(GameData d) {
+    for (auto& c : d.cars)
+        if (c) c = std::make_shared<PlayerCar>(*c);
+    if (d.fogOfWar) d.fogOfWar = std::make_shared<std::vector<uint8_t>>(*d.fogOfWar);
+    return d;
 }
 }  // namespace
 
 std::string PlayerData::saveFilePath() const { return Application::persistentDataPath() + savePath; }
 
 void PlayerData::SaveToBinaryFile() {
-    Debug::Log("<b>File saved at: </b>" + saveFilePath());
     GameData d;
     d.currentCar = 0;
     d.playerLevel = playerLevel;
@@ -97,38 +121,59 @@ void PlayerData::SaveToBinaryFile() {
                 if (i < carRotations.size()) d.carRotations[i] = carRotations[i];
             }
         }
+    } else if (menu && filePosesRead) {
+        // No game scene has run yet: the poses it left last time stay as they were read.
+        d.hasPositions = true;
+        d.carPositions = filePositions;
+        d.carRotations = fileRotations;
     }
 
-    // The record is complete before the file is touched, and the file is
-    // replaced in one rename, so a failure leaves the earlier save whole.
-    std::vector<uint8_t> bytes = EncodeGameData(d);
-    std::string error;
-    if (!WriteFileAtomically(saveFilePath(), std::string(bytes.begin(), bytes.end()), &error))
-        throw std::runtime_error("could not write the save file: " + error);
+    // The frame pays for the snapshot only; encoding and writing happen on
+    // the writer, in one commit with the settings.
+    auto data = std::make_shared<const GameData>(snapshot(std::move(d)));
+    std::string path = saveFilePath();
+    PlayerPrefs::SaveWith({{path,
+                            [data] {
+                                std::vector<uint8_t> bytes = EncodeGameData(*data);
+                                return std::string(bytes.begin(), bytes.end());
+                            }}},
+                          "save", [path](const CommitResult& r) { reportSave(path, r); });
 }
 
 void PlayerData::LoadBinaryFile() {
     std::string path = saveFilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    StoredFile file = SaveStore::Read(path, kMaxSaveBytes);
+    if (file.missing()) {
         Initialize();
         SaveToBinaryFile();
         return;
     }
     GameData d;
-    try {
-        std::string raw;
-        if (std::filesystem::file_size(path, ec) > kMaxSaveBytes) throw std::runtime_error("the file is too large");
-        if (!ReadWholeFile(path, raw)) throw std::runtime_error("the file cannot be read");
-        d = DecodeGameData(std::vector<uint8_t>(raw.begin(), raw.end()));
-    } catch (const std::exception& e) {
-        Debug::LogWarning(std::string("The save file ") + path + " cannot be loaded (" + e.what() +
-                          "); it is kept as " + savePath.substr(1) + ".damaged and the game starts from the defaults");
-        keepDamaged(path);
+    std::string why = file.error;
+    bool ok = file.read();
+    if (ok) {
+        try {
+            d = DecodeGameData(std::vector<uint8_t>(file.data.begin(), file.data.end()));
+        } catch (const std::exception& e) {
+            ok = false;
+            why = e.what();
+        }
+    }
+    if (!ok) {
+        std::string kept = KeepDamagedFile(path);
+        Debug::LogWarning("The save file " + path + " cannot be loaded (" + why + "); " +
+                          (kept.empty() ? "it could not be moved aside" : "it is kept as " + kept) +
+                          " and the game starts from the defaults");
+        Notices::Post("Your save file could not be read, so the game starts afresh." +
+                      (kept.empty() ? std::string() : " The damaged file is kept as " + kept + "."));
         Initialize();
         SaveToBinaryFile();
         return;
     }
+    std::vector<std::string> mended = CheckGameData(d);
+    for (auto& line : mended) Debug::LogWarning("The save file's " + line);
+    if (!mended.empty())
+        Notices::Post("Some values in your save file could not be used and were set to ones that work.");
 
     playerLevel = d.playerLevel;
     missionLevel = d.missionLevel;
@@ -158,10 +203,13 @@ void PlayerData::LoadBinaryFile() {
         SetDurability(current->durability);
     }
 
+    filePosesRead = d.hasPositions;
+    filePositions = d.carPositions;
+    fileRotations = d.carRotations;
     GameManager* gm = GameManager::instance.get();
     if (isGameScene() && GameRegime() == th::GameRegime::Free && gm && d.hasPositions) {
         for (size_t i = 0; i < playerCars.size() && i < d.carPositions.size() && i < d.carRotations.size(); ++i)
-            if (GameObject* v = vehicleView(gm, i))
+            if (GameObject* v = vehicleView(gm, i); v && UsablePose(d.carPositions[i], d.carRotations[i]))
                 v->transform()->SetPositionAndRotation(d.carPositions[i].V3(), d.carRotations[i].Q().normalized());
     }
 }

@@ -123,6 +123,7 @@ TEST(LevelFlow, PlayerDrivingIntoAGameOverVolumeLosesTheLevelOnce) {
     deer->AddComponent<Rigidbody>()->useGravity = false;
 
     int gold = PlayerData::Gold();
+    SaveStore::Flush();
     auto saved = std::filesystem::last_write_time(kit.pd->saveFilePath());
     int raised = 0;
     bool screenShownFirst = false, failHeardFirst = false;
@@ -142,6 +143,7 @@ TEST(LevelFlow, PlayerDrivingIntoAGameOverVolumeLosesTheLevelOnce) {
     for (const char* hidden : {"gameGUI", "commonGUI", "towGUI", "loggingTruckCarGUI"})
         EXPECT_FALSE(kit.Shown(hidden)) << hidden;
     EXPECT_EQ(PlayerData::Gold(), gold);
+    SaveStore::Flush();
     EXPECT_EQ(std::filesystem::last_write_time(kit.pd->saveFilePath()), saved);
     w.StepSeconds(2);
     EXPECT_EQ(raised, 1);  // physics stands still with the game

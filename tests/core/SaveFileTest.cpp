@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/GameData.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "support/TestWorld.hpp"
+#include "ui/Notices.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -30,12 +34,14 @@ protected:
     PlayerData* pd = nullptr;
     void SetUp() override {
         PlayerData::ResetClassState();
+        Notices::Clear();
         PlayerPrefs::SetInt("GoldCurrent", 2500);
         w->ResetActiveScene("menu");
         pd = w.Add<PlayerData>("PlayerData");  // first load: no file yet, so the defaults are written
     }
     std::string file() const { return pd->saveFilePath(); }
     std::vector<uint8_t> bytes() const {
+        SaveStore::Flush();
         std::ifstream f(file(), std::ios::binary);
         return {std::istreambuf_iterator<char>(f), {}};
     }
@@ -144,15 +150,28 @@ TEST_F(Saves, GameScenePositionsAndTheMenuCopy) {
     ASSERT_TRUE(m.hasPositions);
     EXPECT_EQ(m.carPositions.size(), 6u);
     EXPECT_EQ(m.carPositions[1].V3(), Vector3(10, 1, 2));
-    // Loading never fills the cache: a new process's first menu save has no positions.
+    // A new process's menu saves before any game scene has run: loading
+    // does not fill the cache, and the poses the file holds are written back unchanged.
+    SaveStore::Flush();
     PlayerData::ResetClassState();
     pd->carPositions.clear();
     pd->carRotations.clear();
     PlayerData::instance = pd;
     PlayerPrefs::SetInt("GoldCurrent", 10);
     pd->LoadData();
+    EXPECT_TRUE(pd->carPositions.empty());
     pd->SaveData();
-    EXPECT_FALSE(onDisk().hasPositions);
+    GameData again = onDisk();
+    ASSERT_TRUE(again.hasPositions);
+    EXPECT_EQ(again.carPositions.size(), 6u);
+    EXPECT_EQ(again.carPositions[1].V3(), Vector3(10, 1, 2));
+    EXPECT_LT(Quaternion::Angle(again.carRotations[3].Q(), Quaternion::Euler(0, 90, 0)), 0.01f);
+    // The next free-ride game scene finds them.
+    PlayerData::SetGameRegime(GameRegime::Free);
+    GameManager* next = GameScene();
+    next->cars[1]->transform()->setPosition({-5, -5, -5});
+    pd->LoadData();
+    EXPECT_EQ(next->cars[1]->transform()->position(), Vector3(10, 1, 2));
 }
 
 TEST_F(Saves, FogBytesGoThroughTheLiveMapOrTheCache) {
@@ -214,8 +233,10 @@ TEST_F(Saves, UnreadableFilesAreKeptAndLoadAsMissing) {
         std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(c.content.data()),
                                                       static_cast<std::streamsize>(c.content.size()));
         Debug::ClearCapture();
+        Notices::Clear();
         pd->LoadData();
         EXPECT_EQ(TestWorld::LogCount("cannot be loaded"), 1) << c.what;
+        EXPECT_EQ(Notices::waiting().size(), 1u) << c.what;  // the player is told too
         EXPECT_FALSE(pd->playerCars[2]->bought) << c.what;  // the defaults
         std::ifstream kept(file() + ".damaged", std::ios::binary);
         std::vector<uint8_t> k{std::istreambuf_iterator<char>(kept), {}};
@@ -228,14 +249,120 @@ TEST_F(Saves, UnreadableFilesAreKeptAndLoadAsMissing) {
     EXPECT_TRUE(std::filesystem::exists(file() + ".damaged.2"));
 }
 
-TEST_F(Saves, AFailedSaveLeavesTheEarlierFileWhole) {
+namespace {
+// The settings and the save file as a new start reads them.
+struct Pair {
+    int gold = -1;
+    bool tractorBought = false;
+};
+Pair onDiskPair(const std::string& dataDir) {
+    Pair p;
+    std::string text;
+    Value prefs = ReadWholeFile(PlayerPrefs::filePath(), text) ? Value::Parse(text) : Value();
+    if (const Value* ints = prefs.find("ints"))
+            if (const Value* g = ints->find("GoldCurrent")) p.gold = static_cast<int>(g->asNumber());
+    std::string raw;
+    if (ReadWholeFile(dataDir + "/playerDatav0_2.dat", raw)) {
+        GameData d = DecodeGameData(std::vector<uint8_t>(raw.begin(), raw.end()));
+        p.tractorBought = d.cars.size() > 1 && d.cars[1]->bought;
+    }
+    return p;
+}
+int noticesSaying(const std::string& text) {
+    int n = 0;
+    for (auto& m : Notices::waiting()) n += m.find(text) != std::string::npos;
+    return n;
+}
+}  // namespace
+
+// A purchase is saved in both files or in neither; the game goes on, says so
+// once, and saves again as soon as it can.
+TEST_F(Saves, WhenSavingFailsThePairStaysWholeAndTheGameSavesAgainLater) {
+    struct Obstacle {
+        const char* what;
+        std::function<void(const std::string& dataDir)> block, clear;
+        const char* keptIn;  // where the old save is while blocked
+    } obstacles[] = {
+        {"the data folder is not a folder",
+         [](const std::string& dir) {
+             std::filesystem::rename(dir, dir + ".away");
+             std::ofstream(dir) << "a file";
+         },
+         [](const std::string& dir) {
+             std::filesystem::remove(dir);
+             std::filesystem::rename(dir + ".away", dir);
+         },
+         ".away"},
+        {"the disk is full",
+         [](const std::string&) {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small{64, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [](const std::string&) {
+             rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &any);
+         },
+         ""},
+    };
+    SaveStore::SetTimings(0, 0.05);
+    for (const Obstacle& o : obstacles) {
+        SCOPED_TRACE(o.what);
+        pd->playerCars[1]->bought = false;
+        PlayerData::SetGold(2500);
+        pd->SaveData();
+        SaveStore::Flush();
+        ASSERT_EQ(onDiskPair(w.dataDir()).gold, 2500);
+        Notices::Clear();
+        Debug::ClearCapture();
+
+        o.block(w.dataDir());
+        pd->playerCars[1]->bought = true;  // the tractor bought for 2000
+        PlayerData::SetGold(500);
+        EXPECT_NO_THROW(pd->SaveData());
+        EXPECT_FALSE(SaveStore::Flush());
+        pd->SaveData();  // the next save fails too and says nothing new
+        SaveStore::Flush();
+        Pair before = onDiskPair(w.dataDir() + o.keptIn);
+        o.clear(w.dataDir());
+        EXPECT_EQ(before.gold, 2500);
+        EXPECT_FALSE(before.tractorBought);
+        EXPECT_FALSE(TestWorld::LogContains("File saved at"));
+        EXPECT_EQ(TestWorld::LogCount("could not be saved"), 1);
+        EXPECT_EQ(noticesSaying("not being saved"), 1);
+
+        for (int i = 0; i < 200 && SaveStore::pending(); ++i) usleep(5000);
+        SaveStore::Poll();
+        Pair after = onDiskPair(w.dataDir());
+        EXPECT_EQ(after.gold, 500);
+        EXPECT_TRUE(after.tractorBought);
+        EXPECT_EQ(TestWorld::LogCount("File saved at"), 1);
+        EXPECT_EQ(noticesSaying("being saved again"), 1);
+    }
+    SaveStore::SetTimings(0.3, 2);
+}
+
+TEST_F(Saves, FileSavedIsLoggedOnceTheFileIsWritten) {
+    SaveStore::Flush();
+    Debug::ClearCapture();
     pd->SaveData();
-    std::vector<uint8_t> before = bytes();
-    // The temporary file cannot be made: a folder stands in its way.
-    std::filesystem::create_directory(file() + ".tmp" + std::to_string(::getpid()));
-    pd->playerCars[1]->bought = true;
-    EXPECT_THROW(pd->SaveToBinaryFile(), std::runtime_error);
-    EXPECT_EQ(bytes(), before);
+    pd->SaveData();
+    EXPECT_FALSE(TestWorld::LogContains("File saved at"));
+    SaveStore::Flush();
+    EXPECT_EQ(TestWorld::LogCount("<b>File saved at: </b>" + file()), 1);  // two requests, one write
+}
+
+TEST_F(Saves, ASavePathThatIsAFolderIsSaidSoAndMovedAside) {
+    SaveStore::Flush();
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());
+    Debug::ClearCapture();
+    pd->LoadData();
+    EXPECT_TRUE(TestWorld::LogContains("it is a folder, not a file"));
+    EXPECT_FALSE(TestWorld::LogContains("too large"));
+    EXPECT_TRUE(std::filesystem::is_directory(file() + ".damaged"));
+    EXPECT_NO_THROW(onDisk());  // a save file stands where the folder was
+    EXPECT_EQ(noticesSaying("could not be read"), 1);
 }
 
 TEST(GameDataStream, BytesAsTheDotNetWriterLaysThemOut) {

@@ -18,6 +18,7 @@ protected:
 
     // The binary with `args`, starting in the menu; its output into `out`, its exit status back.
     int Run(const std::string& args, std::string& out) {
+        SaveStore::Flush();  // what the test saved is on the disk before the game starts
         return RunCommand(std::string(TH_BINARY) + " --headless --data-dir " + w.dataDir() + " --config-dir " +
                               w.configDir() + " " + args,
                           out);

@@ -63,3 +63,10 @@ TEST_F(Scenario, KeysAndGamepadsPlayEveryScreen) {
         EXPECT_EQ(Play(script, out), 0) << out;
     }
 }
+
+TEST_F(Scenario, ARescueFeeStaysPaidAfterARestartTheMenuAndTheNextStart) {
+    std::string out;
+    ASSERT_EQ(Play("rescue_money.txt", out), 0) << out;
+    Saved();
+    EXPECT_EQ(PlayerData::Gold(), 1300);
+}

@@ -8,6 +8,7 @@
 #include "platform/app/Application.hpp"
 #include "platform/app/Log.hpp"
 #include "platform/app/PlayerPrefs.hpp"
+#include "platform/app/SaveStore.hpp"
 #include "platform/loop/MonoBehaviour.hpp"
 #include "platform/loop/SceneLoader.hpp"
 #include "platform/loop/World.hpp"
@@ -31,6 +32,8 @@ public:
         Debug::ClearCapture();
     }
     ~TestWorld() {
+        // What is still being written goes to these folders before they go.
+        SaveStore::Flush();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

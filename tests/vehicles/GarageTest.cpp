@@ -114,8 +114,11 @@ TEST_F(Garage, BrowsingSelectsAndBuyingTakesThePriceOnlyWhenThereIsEnough) {
     EXPECT_EQ(Text(kit.garage->MoneyText), "500");
     EXPECT_FALSE(w->sceneLoadPending());  // bought, not driven
 
-    // Saved: read back from disk, the tractor is owned and chosen.
-    PlayerData::SetGold(0);
+    // Saved: read back from disk by a new process, the tractor is owned and chosen.
+    SaveStore::Flush();
+    PlayerData::ResetClassState();
+    PlayerPrefs::Reload();
+    PlayerData::instance = kit.pd;
     kit.pd->LoadData();
     EXPECT_EQ(kit.Gold(), 500);
     EXPECT_TRUE(kit.pd->playerCars[1]->bought);

@@ -86,52 +86,63 @@ bool Application::OpenURL(const std::string& url) {
 }
 const std::string& Application::lastOpenedURL() { return g_lastUrl; }
 
-bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
-    namespace fs = std::filesystem;
+bool WriteFileFlushed(const std::string& path, const std::string& data, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
         return false;
     };
-    std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tmp);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create " + path);
+    auto abandon = [&](const std::string& what) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = e;
+        return fail(what + path);
+    };
     size_t off = 0;
     while (off < data.size()) {
         ssize_t n = ::write(fd, data.data() + off, data.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = e;
-            return fail("cannot write " + tmp);
+            return abandon("cannot write ");
         }
         off += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (::fsync(fd) != 0) return abandon("cannot flush ");
+    if (::close(fd) != 0) {
         int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
+        ::unlink(path.c_str());
         errno = e;
-        return fail("cannot flush " + tmp);
+        return fail("cannot write " + path);
     }
-    ::close(fd);
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+std::string TemporaryName(const std::string& path) { return path + ".tmp" + std::to_string(getpid()); }
+
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string tmp = TemporaryName(path);
+    if (!WriteFileFlushed(tmp, data, error)) return false;
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
-        errno = e;
-        return fail("cannot replace " + path);
+        if (error) *error = "cannot replace " + path + ": " + std::strerror(e);
+        return false;
     }
-    if (target.has_parent_path()) {
-        int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
+    SyncFolder(target.parent_path().string());
     return true;
 }
 

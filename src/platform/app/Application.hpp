@@ -37,6 +37,13 @@ const char* BuildId();
 // flushed and renamed over the target, so a crash never leaves half a file.
 // Makes the folder when missing. Returns false and fills `error` on failure.
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
+// Writes `data` to `path` and flushes it to the disk; on failure removes what
+// it wrote and fills `error`.
+bool WriteFileFlushed(const std::string& path, const std::string& data, std::string* error = nullptr);
+// Flushes a folder's entries (renames and removals in it) to the disk.
+void SyncFolder(const std::string& folder);
+// The temporary file beside `path` that this process writes before a rename.
+std::string TemporaryName(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& out);
 
 }  // namespace th

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/app/Log.hpp"
+#include "platform/app/SaveStore.hpp"
 #include "platform/loop/MonoBehaviour.hpp"
 #include "platform/loop/SceneLoader.hpp"
 #include "platform/math/Random.hpp"
@@ -234,6 +235,7 @@ void World::Frame(double realDt) {
     World* saved = g_current;
     g_current = this;
     auto cpuStart = std::chrono::steady_clock::now();
+    SaveStore::Poll();  // what the save writer finished since the last frame
 
     TimeState& t = time;
     t.frameCount++;

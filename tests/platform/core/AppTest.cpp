@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/loop/Console.hpp"
@@ -47,27 +49,57 @@ RunResult run(const std::string& args, const std::string& env = "") {
 }
 }  // namespace
 
-TEST(PlayerPrefs, StoresAtomicallyAndSurvivesADamagedFile) {
+TEST(PlayerPrefs, SavesWithALastGoodCopyAndNoLeftovers) {
     TestWorld w;
     EXPECT_FALSE(PlayerPrefs::HasKey("GoldCurrent"));
     PlayerPrefs::SetInt("GoldCurrent", 1500);
     PlayerPrefs::SetFloat("volume", 0.5f);
     PlayerPrefs::Save();
+    SaveStore::Flush();
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("GoldCurrent"), 1500);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
     EXPECT_EQ(PlayerPrefs::GetInt("volume", 7), 7);  // a float key is not an int
-    // No temporary file is left beside the settings.
-    int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(w.configDir())) files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
-
-    std::ofstream(PlayerPrefs::filePath()) << "{\"ints\": {\"GoldCurrent\": 15";
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("GoldCurrent"));
-    EXPECT_EQ(TestWorld::LogCount("Settings file"), 1);
+    EXPECT_FALSE(PlayerPrefs::damage().damaged);
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::directory_iterator(w.configDir())) files.push_back(e.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"prefs.json", "prefs.json.backup"}));
     PlayerPrefs::DeleteAll();
     EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+}
+
+TEST(PlayerPrefs, ADamagedFileIsKeptAsideAndMendedFromTheLastGoodCopy) {
+    const std::string good = R"({"ints": {"GoldCurrent": 900, "volume": 70}})";
+    struct Case {
+        const char* what;
+        const char* file;
+        bool withCopy;
+        int gold;    // -1: none
+        int volume;  // -1: none
+        bool goldLost;
+    } cases[] = {
+        {"one key of the wrong kind", R"({"ints": {"GoldCurrent": "lots", "volume": 40}})", true, 900, 40, false},
+        {"one key of the wrong kind, no copy", R"({"ints": {"GoldCurrent": "lots", "volume": 40}})", false, -1, 40, true},
+        {"cut short", R"({"ints": {"GoldCurrent": 15)", true, 900, 70, false},
+        {"cut short, no copy", R"({"ints": {"GoldCurrent": 15)", false, -1, -1, true},
+        {"a section of the wrong kind", R"({"ints": 5, "strings": {"name": "x"}})", true, 900, 70, false},
+        {"money far too large", R"({"ints": {"GoldCurrent": 1e300}})", true, 2147483647, -1, false},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        std::ofstream(PlayerPrefs::filePath()) << c.file;
+        if (c.withCopy) std::ofstream(PlayerPrefs::backupPath()) << good;
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("GoldCurrent", -1), c.gold) << c.what;
+        EXPECT_EQ(PlayerPrefs::GetInt("volume", -1), c.volume) << c.what;
+        EXPECT_EQ(PlayerPrefs::Lost("GoldCurrent"), c.goldLost) << c.what;
+        EXPECT_FALSE(PlayerPrefs::Lost("neverStored") && !PlayerPrefs::damage().unreadable) << c.what;
+        bool damaged = std::string(c.what) != "money far too large";
+        EXPECT_EQ(PlayerPrefs::damage().damaged, damaged) << c.what;
+        EXPECT_EQ(std::filesystem::exists(PlayerPrefs::filePath() + ".damaged"), damaged) << c.what;
+        EXPECT_EQ(TestWorld::LogCount("Settings file"), damaged ? 1 : 0) << c.what;
+    }
 }
 
 TEST(Console, CommandsReachComponentsThroughReflection) {
