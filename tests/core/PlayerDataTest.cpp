@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "core/PlayerData.hpp"
 #include "support/TestWorld.hpp"
+#include "ui/Notices.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -108,4 +115,69 @@ TEST_F(PlayerState, ASecondPlayerDataDestroysItselfAndTheFirstSurvivesSceneLoads
     w.Step();
     EXPECT_TRUE(dup == nullptr);
     EXPECT_TRUE(PlayerData::instance == first);
+}
+
+// Money lives in the settings, progress in the save file: damage to the
+// settings costs at most the money, and the player hears what happened.
+TEST_F(PlayerState, ADamagedSettingsFileNeverCostsTheProgress) {
+    struct Case {
+        const char* what;
+        const char* settings;  // null: no settings file
+        bool keepCopy;
+        int gold, highest;
+        const char* told;  // part of the notice, or null for none
+    } cases[] = {
+        {"one bad key", R"({"ints": {"GoldCurrent": "lots"}})", true, 4200, 7, "restored from the last good copy"},
+        {"not JSON", "{\"ints\": {\"Gold", true, 4200, 7, "restored from the last good copy"},
+        {"not JSON and no good copy", "\x01\x02garbage", false, 1500, 7, "money could not be read back"},
+        {"deleted settings", nullptr, false, 1500, 1, nullptr},  // a first run, as ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld fresh;
+        PlayerData::ResetClassState();
+        Notices::Clear();
+        PlayerPrefs::SetInt("GoldCurrent", 4200);
+        PlayerData* pd = fresh.Add<PlayerData>("PlayerData");
+        PlayerData::highestLevel = 7;
+        pd->SaveData();
+        SaveStore::Flush();
+        DestroyImmediate(pd->gameObject());
+
+        std::filesystem::remove(PlayerPrefs::filePath());
+        if (c.settings) std::ofstream(PlayerPrefs::filePath()) << c.settings;
+        if (!c.keepCopy) std::filesystem::remove(PlayerPrefs::backupPath());
+        PlayerData::ResetClassState();
+        PlayerPrefs::Reload();
+        pd = fresh.Add<PlayerData>("PlayerData");
+        EXPECT_EQ(PlayerData::Gold(), c.gold);
+        EXPECT_EQ(PlayerData::highestLevel, c.highest);
+        EXPECT_EQ(std::filesystem::exists(PlayerPrefs::filePath() + ".damaged"), c.settings != nullptr);
+        if (c.told) {
+            ASSERT_EQ(Notices::waiting().size(), c.keepCopy ? 1u : 2u);
+            EXPECT_NE(Notices::waiting().back().find(c.told), std::string::npos) << Notices::waiting().back();
+        } else {
+            EXPECT_TRUE(Notices::waiting().empty());
+        }
+        // What was mended is saved, so the next start is not a first run.
+        pd->SaveData();
+        SaveStore::Flush();
+        PlayerData::ResetClassState();
+        PlayerPrefs::Reload();
+        fresh.Add<PlayerData>("Again");
+        EXPECT_EQ(PlayerData::highestLevel, c.highest);
+        EXPECT_EQ(PlayerData::Gold(), c.gold);
+    }
+}
+
+TEST_F(PlayerState, TemporaryFilesLeftByAKilledRunAreRemovedAtStart) {
+    pid_t gone = fork();  // a process id that no process has any more
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string tmp = ".tmp" + std::to_string(gone);
+    std::vector<std::string> left = {w.dataDir() + "/playerDatav0_2.dat" + tmp, w.configDir() + "/prefs.json" + tmp,
+                                     w.configDir() + "/prefs.json.backup" + tmp, w.configDir() + "/commit.journal" + tmp};
+    for (auto& f : left) std::ofstream(f) << "half written";
+    Live();
+    for (auto& f : left) EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -363,6 +364,63 @@ TEST_F(Saves, ASavePathThatIsAFolderIsSaidSoAndMovedAside) {
     EXPECT_TRUE(std::filesystem::is_directory(file() + ".damaged"));
     EXPECT_NO_THROW(onDisk());  // a save file stands where the folder was
     EXPECT_EQ(noticesSaying("could not be read"), 1);
+}
+
+// Out-of-range values are mended one by one, each named in a warning; the
+// rest of the file is kept.
+TEST_F(Saves, ValuesOutsideWhatTheGameCanUseAreMendedAndTheRestKept) {
+    GameData d;
+    d.playerLevel = 4;
+    d.missionLevel = 2000000;
+    d.highestLevel = -3;
+    d.steeringType = 9;
+    d.tutorialCompleted = 1;
+    d.menuSteeringChoose = 0;
+    d.cars = DefaultVehicleTable();
+    d.cars[0]->engineUpgrade = 0;
+    d.cars[0]->brakeUpgrade = 12;
+    d.cars[0]->steerUpgrade = 4;  // fine: kept
+    d.cars[0]->tankVolume = std::nanf("");
+    d.cars[0]->current = true;
+    d.cars[1]->steerUpgrade = 2147483647;
+    d.cars[1]->durability = 250;
+    d.cars[1]->bought = true;  // fine: kept
+    d.cars[2]->type = static_cast<CarType>(42);
+    d.cars[3]->price = -7000;
+    d.hasPositions = true;
+    d.carPositions = {Vector3Serializer({1, 2, 3}), Vector3Serializer({std::nanf(""), 0, 0})};
+    d.carRotations = {QuaternionSerializer(Quaternion::identity), QuaternionSerializer(Quaternion::identity)};
+    std::vector<uint8_t> b = EncodeGameData(d);
+    SaveStore::Flush();
+    std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    PlayerPrefs::SetInt("GoldCurrent", 2000000000);
+    Debug::ClearCapture();
+    pd->LoadData();
+
+    EXPECT_EQ(PlayerData::Gold(), 999999999);
+    EXPECT_EQ(PlayerData::playerLevel, 4);
+    EXPECT_EQ(PlayerData::missionLevel, 30);
+    EXPECT_EQ(PlayerData::highestLevel, 1);
+    EXPECT_EQ(PlayerData::steeringType, 0);
+    EXPECT_EQ(PlayerData::tutorialCompleted, 1);
+    ASSERT_EQ(pd->playerCars.size(), 4u);
+    const PlayerCar &truck = *pd->playerCars[0], &tractor = *pd->playerCars[1];
+    EXPECT_EQ(truck.engineUpgrade, 1);
+    EXPECT_EQ(truck.brakeUpgrade, 11);
+    EXPECT_EQ(truck.steerUpgrade, 4);
+    EXPECT_EQ(truck.tankVolume, 100);
+    EXPECT_EQ(PlayerData::Fuel(), 100);  // the current record's fuel is a number again
+    EXPECT_EQ(tractor.steerUpgrade, 11);
+    EXPECT_EQ(tractor.durability, 100);
+    EXPECT_TRUE(tractor.bought);
+    EXPECT_EQ(pd->playerCars[2]->type, CarType::MAZLoggingTrack);
+    EXPECT_EQ(pd->playerCars[3]->price, 7000);
+    for (const char* field : {"GoldCurrent", "missionLevel", "highestLevel", "steeringType", "cars[0].engineUpgrade",
+                              "cars[0].brakeUpgrade", "cars[0].tankVolume", "cars[1].steerUpgrade",
+                              "cars[1].durability", "cars[2]", "cars[3].price", "carPositions[1]"})
+        EXPECT_EQ(TestWorld::LogCount(field), 1) << field;
+    EXPECT_EQ(TestWorld::LogCount("steerUpgrade was 4"), 0);
+    EXPECT_EQ(Notices::waiting().size(), 1u);
 }
 
 TEST(GameDataStream, BytesAsTheDotNetWriterLaysThemOut) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/app/Log.hpp"
 #include "platform/loop/World.hpp"
@@ -79,9 +80,13 @@ bool Application::OpenURL(const std::string& url) {
         Debug::LogWarning("Could not open " + url + ": " + std::strerror(rc));
         return false;
     }
-    // Reap it later without blocking the game.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Waited for on a thread of its own, so the game never blocks on it and
+    // no ended child is left behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 const std::string& Application::lastOpenedURL() { return g_lastUrl; }

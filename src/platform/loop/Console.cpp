@@ -158,9 +158,14 @@ void registerBuiltins() {
         SceneManager::LoadScene(a[1]);
         return ConsoleResult{};
     });
-    Console::Register("timescale", "timescale V", [](const std::vector<std::string>& a) {
+    Console::Register("timescale", "timescale V  (0 to 100)", [](const std::vector<std::string>& a) {
         if (a.size() != 2) return ConsoleResult::Fail("usage: timescale V");
-        Time::setTimeScale(static_cast<float>(std::atof(a[1].c_str())));
+        // Beyond 100 a frame owes more physics steps than it can run: the game would hang.
+        char* end = nullptr;
+        double v = std::strtod(a[1].c_str(), &end);
+        if (end == a[1].c_str() || *end || !std::isfinite(v) || v < 0 || v > 100)
+            return ConsoleResult::Fail("timescale takes a number from 0 to 100, not " + a[1]);
+        Time::setTimeScale(static_cast<float>(v));
         return ConsoleResult{};
     });
     Console::Register("echo", "echo TEXT", [](const std::vector<std::string>& a) {

@@ -102,7 +102,46 @@ Json toJson(const Value& v) {
 }
 }  // namespace
 
+namespace {
+// Nested arrays and objects deeper than any file of ours, refused before
+// reading: every step of reading and freeing a value goes one call deeper.
+constexpr int kMaxDepth = 256;
+
+// The line at which `text` nests deeper than kMaxDepth, or 0. Strings and
+// comments are skipped, as the reader skips them.
+size_t tooDeepAt(std::string_view text) {
+    int depth = 0;
+    size_t line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            --i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i)
+                if (text[i] == '\n') ++line;
+            ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+}  // namespace
+
 Value Value::Parse(std::string_view text, std::string* error) {
+    if (size_t line = tooDeepAt(text)) {
+        if (error) *error = "arrays and objects nest deeper than " + std::to_string(kMaxDepth) + " levels at line " +
+                            std::to_string(line);
+        return Value();
+    }
     try {
         return fromJson(Json::parse(text.begin(), text.end(), nullptr, true, true));
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -100,6 +101,13 @@ TEST(PlayerPrefs, ADamagedFileIsKeptAsideAndMendedFromTheLastGoodCopy) {
         EXPECT_EQ(std::filesystem::exists(PlayerPrefs::filePath() + ".damaged"), damaged) << c.what;
         EXPECT_EQ(TestWorld::LogCount("Settings file"), damaged ? 1 : 0) << c.what;
     }
+    // Nested far too deep: read as a damaged file, not a crash.
+    TestWorld w;
+    std::ofstream(PlayerPrefs::filePath()) << std::string(20000, '[') << std::string(20000, ']');
+    std::ofstream(PlayerPrefs::backupPath()) << good;
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("GoldCurrent"), 900);
+    EXPECT_TRUE(TestWorld::LogContains("nest deeper than 256 levels"));
 }
 
 TEST(Console, CommandsReachComponentsThroughReflection) {
@@ -124,6 +132,10 @@ TEST(Console, CommandsReachComponentsThroughReflection) {
     EXPECT_FALSE(k->enabled());
     EXPECT_TRUE(Console::Execute("expect active /Holder/Count").ok);
     EXPECT_TRUE(Console::Execute("timescale 0").ok);
+    EXPECT_EQ(Time::timeScale(), 0);
+    // Values that would hang the game or mean nothing are refused and change nothing.
+    for (const char* v : {"inf", "nan", "1e9", "-1", "fast", "2x"})
+        EXPECT_FALSE(Console::Execute(std::string("timescale ") + v).ok) << v;
     EXPECT_EQ(Time::timeScale(), 0);
     EXPECT_EQ(Console::Tokenize(R"(click "/Canvas/Fill Area" 1)"),
               (std::vector<std::string>{"click", "/Canvas/Fill Area", "1"}));
@@ -163,4 +175,44 @@ TEST(Binary, CommandLineExitStatusesAndScripts) {
     EXPECT_EQ(failed.status, 3) << failed.output;
     EXPECT_NE(failed.output.find("fail.txt:2: expectation failed: scene == menu (value is demo)"), std::string::npos)
         << failed.output;
+}
+
+namespace {
+// Children of this process that have ended and were never waited for.
+int zombieChildren() {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == getpid() && state == 'Z') ++n;
+    }
+    return n;
+}
+}  // namespace
+
+TEST(Application, OpeningALinkLeavesNoEndedChildBehind) {
+    ASSERT_EQ(World::current(), nullptr);  // no headless world: links are really opened
+    // A stand-in for the desktop's link opener that ends at once.
+    std::string bin = std::filesystem::temp_directory_path() / ("th-bin-" + std::to_string(getpid()));
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* noOpen = std::getenv("TH_NO_OPEN_URL");
+    std::string keepNoOpen = noOpen ? noOpen : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    unsetenv("TH_NO_OPEN_URL");
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Application::OpenURL("https://example.org/" + std::to_string(i)));
+    int left = 0;
+    usleep(200000);  // the opener has ended
+    for (int i = 0; i < 100 && (left = zombieChildren()) > 0; ++i) usleep(20000);
+    setenv("PATH", path.c_str(), 1);
+    if (noOpen) setenv("TH_NO_OPEN_URL", keepNoOpen.c_str(), 1);
+    std::filesystem::remove_all(bin);
+    EXPECT_EQ(left, 0);
 }

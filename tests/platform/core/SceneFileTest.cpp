@@ -169,6 +169,15 @@ TEST_F(SceneFiles, BrokenFilesGiveOneClearMessageAndKeepTheOldScene) {
         EXPECT_EQ(w->activeScene().name(), "keep");
         EXPECT_NE(GameObject::Find("Keep"), nullptr);
     }
+    // Twenty thousand nested arrays are refused the same way, before they can run the stack out.
+    Write("scenes/broken.json", "{\"objects\": " + std::string(20000, '[') + std::string(20000, ']') + "}");
+    try {
+        w->LoadSceneNow("broken");
+        ADD_FAILURE() << "loaded the deep file";
+    } catch (const SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("nest deeper than 256 levels at line 1"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(w->activeScene().name(), "keep");
 }
 
 TEST_F(SceneFiles, PrefabsInstantiateAtRunTimeAndScenesLoadAtTheEndOfTheFrame) {
