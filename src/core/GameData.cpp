@@ -185,7 +185,7 @@ std::vector<std::string> CheckGameData(GameData& d) {
     Mender m;
     m.set("currentCar", d.currentCar, 0);
     m.clampInt("missionLevel", d.missionLevel, 0, kLastMission);
-    m.clampInt("highestLevel", d.highestLevel, 1, kLastMission);
+    m.clampInt("highestLevel", d.highestLevel, 0, kLastMission);  // 0: none played yet; the menu opens the first
     if (d.steeringType < 0 || d.steeringType > 3) m.set("steeringType", d.steeringType, 0);
     // Any mark but 0 already counts as done; a flag to offer a screen, only 1.
     for (auto [name, flag] : {std::pair<const char*, int32_t*>{"tutorialCompleted", &d.tutorialCompleted},

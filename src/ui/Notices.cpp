@@ -26,9 +26,15 @@ bool Notices::Next(std::string& text) {
 const std::vector<std::string>& Notices::waiting() { return queue(); }
 void Notices::Clear() { queue().clear(); }
 
+Ref<NoticeBanner> NoticeBanner::current_;
+
+void NoticeBanner::Awake() {
+    if (!current_) current_ = this;
+}
+
 void NoticeBanner::Update() {
     GameObject* b = box.get();
-    if (!b) return;
+    if (!b || current_.get() != this) return;
     if (left_ > 0) {
         left_ -= Time::unscaledDeltaTime();
         if (left_ > 0) return;

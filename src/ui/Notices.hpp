@@ -35,9 +35,13 @@ class NoticeBanner : public MonoBehaviour {
         v.field("showTime", showTime);
     }
 
+    // One banner shows the notices: the first alive. A second one, on a
+    // player state that is about to remove itself, takes none of them.
+    void Awake() override;
     void Update() override;
 
 private:
+    static Ref<NoticeBanner> current_;
     float left_ = 0;
 };
 

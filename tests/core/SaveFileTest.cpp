@@ -400,7 +400,7 @@ TEST_F(Saves, ValuesOutsideWhatTheGameCanUseAreMendedAndTheRestKept) {
     EXPECT_EQ(PlayerData::Gold(), 999999999);
     EXPECT_EQ(PlayerData::playerLevel, 4);
     EXPECT_EQ(PlayerData::missionLevel, 30);
-    EXPECT_EQ(PlayerData::highestLevel, 1);
+    EXPECT_EQ(PlayerData::highestLevel, 0);
     EXPECT_EQ(PlayerData::steeringType, 0);
     EXPECT_EQ(PlayerData::tutorialCompleted, 1);
     ASSERT_EQ(pd->playerCars.size(), 4u);

@@ -1101,7 +1101,8 @@ Value MenuScene() {
     }
 
     std::vector<Node> objects;
-    objects.push_back(Node("PlayerData").Add(Comp("PlayerData")));
+    // The notices about the player's progress travel with the player state across scenes.
+    objects.push_back(Node("PlayerData").Add(Comp("PlayerData")).Child(Node::Prefab("ui/notice_banner", "Notices")));
     objects.push_back(Node("EventSystem").Add(Comp("EventSystem")));
     objects.push_back(Node::Prefab("ui/ads_manager", "AdsManager"));
     Value lvl = Value::array();

@@ -160,6 +160,9 @@ private:
         // runs that start here and removes itself otherwise.
         Json pd = object("PlayerData");
         components(pd).push_back(component("PlayerData"));
+        Json notices = Json::object();
+        notices["prefab"] = "ui/notice_banner";
+        children(pd).push_back(notices);
         out.push_back(pd);
         Json es = object("EventSystem");
         components(es).push_back(component("EventSystem"));

@@ -197,9 +197,11 @@ void PlayerPrefs::DeleteAll() { prefs().values = Values{}; }
 
 void PlayerPrefs::Save() {
     SaveWith({}, "settings", [](const CommitResult& r) {
+        // Told once; a failure in another folder of the same commit is its file's to tell.
         static bool failing = false;
-        if (!r.ok && !failing) Debug::LogError("Could not save settings: " + r.error);
-        failing = !r.ok;
+        bool ours = r.error.find(Application::configPath()) != std::string::npos;
+        if (!r.ok && ours && !failing) Debug::LogError("Could not save settings: " + r.error);
+        failing = !r.ok && ours;
     });
 }
 
