@@ -14,17 +14,23 @@ public:
     enum class Kind { Null, Bool, Number, String, Array, Object };
     struct Member;
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : kind_(Kind::Bool), bool_(b) {}
-    Value(int v) : kind_(Kind::Number), number_(v), integer_(true) {}
-    Value(int64_t v) : kind_(Kind::Number), number_(static_cast<double>(v)), integer_(true) {}
-    Value(unsigned v) : kind_(Kind::Number), number_(v), integer_(true) {}
-    Value(float v) : kind_(Kind::Number), number_(v) {}
-    Value(double v) : kind_(Kind::Number), number_(v) {}
-    Value(const char* s) : kind_(Kind::String), string_(s) {}
-    Value(std::string s) : kind_(Kind::String), string_(std::move(s)) {}
-    Value(std::string_view s) : kind_(Kind::String), string_(s) {}
+    // Defined below Member: a constructor must be able to destroy the member list.
+    Value();
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(int v);
+    Value(int64_t v);
+    Value(unsigned v);
+    Value(float v);
+    Value(double v);
+    Value(const char* s);
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
     static Value array(std::vector<Value> items = {});
     static Value object();
     // Parses JSON text; on failure returns null and fills `error`.
@@ -79,6 +85,23 @@ struct Value::Member {
     std::string key;
     Value value;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : kind_(Kind::Bool), bool_(b) {}
+inline Value::Value(int v) : kind_(Kind::Number), number_(v), integer_(true) {}
+inline Value::Value(int64_t v) : kind_(Kind::Number), number_(static_cast<double>(v)), integer_(true) {}
+inline Value::Value(unsigned v) : kind_(Kind::Number), number_(v), integer_(true) {}
+inline Value::Value(float v) : kind_(Kind::Number), number_(v) {}
+inline Value::Value(double v) : kind_(Kind::Number), number_(v) {}
+inline Value::Value(const char* s) : kind_(Kind::String), string_(s) {}
+inline Value::Value(std::string s) : kind_(Kind::String), string_(std::move(s)) {}
+inline Value::Value(std::string_view s) : kind_(Kind::String), string_(s) {}
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
 
 // Number formatting the way the game's log lines print them: shortest form
 // that reads back the same ("0.5", "100", "1E+07" style avoided).
