@@ -62,9 +62,10 @@ struct Classes {
         quaternion = makeClassInfo("QuaternionSerializer", kGameLibrary, {{"x", f32}, {"y", f32}, {"z", f32}, {"w", f32}});
     }
 };
+// Never destroyed: the save writer may still encode while the process ends.
 const Classes& classes() {
-    static const Classes c;
-    return c;
+    static const Classes* c = new Classes();
+    return *c;
 }
 
 [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why); }

@@ -243,10 +243,15 @@ private:
             runningJournal_ = journal;
             lock.unlock();
 
-            std::vector<std::pair<std::string, std::string>> files;
-            for (auto& [path, p] : taken) files.emplace_back(path, p->get());
             CommitResult result;
-            result.ok = CommitFiles(journal, files, &result.error);
+            try {
+                std::vector<std::pair<std::string, std::string>> files;
+                for (auto& [path, p] : taken) files.emplace_back(path, p->get());
+                result.ok = CommitFiles(journal, files, &result.error);
+            } catch (const std::exception& e) {
+                // A snapshot that cannot be written is a failed save, not the end of the game.
+                result.error = std::string("the content could not be made: ") + e.what();
+            }
 
             lock.lock();
             running_ = false;
@@ -403,9 +408,13 @@ void SaveStore::Write(const std::string& journal, std::vector<File> files, const
 StoredFile SaveStore::Read(const std::string& path, size_t maxBytes) {
     StoredFile out;
     if (PendingRef p = writer().Find(path)) {
-        out.state = StoredFile::State::Read;
-        out.data = p->get();
-        return out;
+        try {
+            out.data = p->get();
+            out.state = StoredFile::State::Read;
+            return out;
+        } catch (const std::exception&) {
+            // Cannot be made (the writer says so): what the disk holds is what there is.
+        }
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
