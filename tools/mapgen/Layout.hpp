@@ -84,6 +84,9 @@ struct MapLayout {
     std::vector<Box> loseZones;
     std::vector<WaypointNode> nodes;
     std::vector<int> trafficSpawnNodes;
+    // The fence round the map, a closed loop of posts on the ground a few
+    // metres in from the terrain's edge: nothing drives off the world.
+    std::vector<Vector3> border;
 };
 
 }  // namespace th::mapgen

@@ -218,6 +218,7 @@ std::string EncodeLayout(const MapLayout& l, const RoadNetwork& net, const std::
     }));
     missions.set("loseZones", List(l.loseZones, BoxValue));
     root.set("missions", missions);
+    root.set("border", List(l.border, V3));
 
     std::string out;
     Write(root, 0, out);

@@ -43,6 +43,7 @@ MapOutput BuildForestMap(const std::vector<MapView>& views) {
     layout.trafficSpawnNodes = TrafficSpawnNodes(layout.nodes);
     PlaceYards(d, ground, yardLevels, layout);
     PlaceOnRoads(d, ground, net, layout);
+    layout.border = BorderPosts(d, ground);
     std::vector<SceneryTree> trees = PlantScenery(d, ground, net, layout, clearings);
     Splat splat = PaintSplat(d, ground, net, layout, kSplatResolution);
 

@@ -162,4 +162,20 @@ void PlaceOnRoads(const MapDesign& d, const Grid& g, const RoadNetwork& net, Map
     AddDrops(g, net, l);
 }
 
+std::vector<Vector3> BorderPosts(const MapDesign& d, const Grid& g) {
+    constexpr float kInset = 6, kSpacing = 8;
+    const float half = d.mapSize * 0.5f - kInset, side = 2 * half;
+    const int perSide = static_cast<int>(std::ceil(side / kSpacing));
+    // South-west corner, then anticlockwise seen from above: east, north, west, south.
+    const Vector2 corners[5] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}};
+    std::vector<Vector3> posts;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < perSide; ++i) {
+            float t = static_cast<float>(i) / perSide;
+            Vector2 a = corners[c], b = corners[c + 1];
+            posts.push_back(Ground(g, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+        }
+    return posts;
+}
+
 }  // namespace th::mapgen

@@ -18,4 +18,7 @@ void PlaceYards(const MapDesign& d, const Grid& heights, const std::vector<float
 // quarry, the steepest drops beside the roads). Needs layout.nodes and layout.forests.
 void PlaceOnRoads(const MapDesign& d, const Grid& heights, const RoadNetwork& net, MapLayout& layout);
 
+// The border fence's posts, corner to corner round the map.
+std::vector<Vector3> BorderPosts(const MapDesign& d, const Grid& heights);
+
 }  // namespace th::mapgen

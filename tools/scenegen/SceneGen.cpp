@@ -111,7 +111,7 @@ public:
         scene["name"] = "game";
         Json& objects = scene["objects"] = Json::array();
         for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
-                           &Builder::Buildings, &Builder::Forests, &Builder::Zones, &Builder::Roads,
+                           &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones, &Builder::Roads,
                            &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
                            &Builder::Managers})
             for (auto& o : (this->*part)()) objects.push_back(std::move(o));
@@ -468,6 +468,21 @@ private:
             children(root).push_back(forest);
         }
         return {root};
+    }
+
+    // The fence round the map, built by its component from the layout's posts,
+    // and the safety net that brings back a vehicle that falls out of the world.
+    std::vector<Json> Border() {
+        Json border = object("Border");
+        border["layer"] = "Props";
+        Json fence = component("BorderFence");
+        fence["posts"] = Json::array();
+        for (auto& p : layout_["border"]) fence["posts"].push_back(vec(p));
+        fence["postMaterial"] = "materials/world/fuel_red.json";
+        fence["railMaterial"] = "materials/world/white_paint.json";
+        components(border).push_back(fence);
+        components(border).push_back(component("FallOutReset"));
+        return {border};
     }
 
     // Mud and snow on the roads' bad stretches, and the reset points.
