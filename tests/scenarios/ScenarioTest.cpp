@@ -70,3 +70,20 @@ TEST_F(Scenario, ARescueFeeStaysPaidAfterARestartTheMenuAndTheNextStart) {
     Saved();
     EXPECT_EQ(PlayerData::Gold(), 1300);
 }
+
+TEST_F(Scenario, AnUnwritableSaveFolderLeavesTheGamePlayable) {
+    std::string notAFolder = w.tempPath("data-is-a-file");
+    std::ofstream(notAFolder) << "in the way";
+    std::string out;
+    EXPECT_EQ(Play("unwritable.txt", out, 4000, "--data-dir " + notAFolder), 0) << out;
+    size_t told = 0;
+    for (size_t at = out.find("could not be saved"); at != std::string::npos; at = out.find("could not be saved", at + 1)) ++told;
+    EXPECT_EQ(told, 1u) << out;  // once, however many saves failed
+}
+
+TEST_F(Scenario, QuittingWaitsForTheLastSave) {
+    std::string out;
+    ASSERT_EQ(Play("quit_saves.txt", out), 0) << out;
+    Saved();
+    EXPECT_EQ(PlayerData::Gold(), 4321);
+}
