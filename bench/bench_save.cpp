@@ -103,11 +103,16 @@ struct LiveState {
 static void BM_SaveDataOnTheFrame(benchmark::State& state) {
     LiveState live;
     for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
         live.pd->SaveData();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         SaveStore::Flush();
-        state.ResumeTiming();
     }
+}
+// Saves close together, as the frame pays for each while the writer waits to coalesce them.
+static void BM_SaveDataBackToBack(benchmark::State& state) {
+    LiveState live;
+    for (auto _ : state) live.pd->SaveData();
 }
 // The whole of a save as the frame paid for it before the writer thread:
 // the request and waiting until both files are on the disk.
@@ -147,7 +152,8 @@ static void BM_FourSavesCloseTogether(benchmark::State& state) {
     }
     state.counters["commits_per_burst"] = static_cast<double>(commits) / bursts;
 }
-BENCHMARK(BM_SaveDataOnTheFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDataOnTheFrame)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_SaveDataBackToBack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveDataWaitingForTheDisk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitSaveAndSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FourSavesCloseTogether)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,5 +1,7 @@
 #include "platform/app/SaveStore.hpp"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,13 +157,14 @@ public:
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         bool fresh = !sets_.count(journal);
         PendingSet& set = sets_[journal];
-        Clock::time_point soon = Clock::now() + coalesce_;
+        Clock::time_point soon = Clock::now() + coalesce_, due = set.due;
         if (fresh) {
             set.due = soon;
             set.attemptedAtFlush = flushes_;
         } else if (set.lastFailed) {
             set.due = std::min(set.due, soon);  // a new request tries again without waiting out the retry
         }
+        bool sooner = fresh || set.due != due;
         for (auto& f : files) {
             auto p = std::make_shared<Pending>();
             p->make = std::move(f.content);
@@ -169,7 +172,10 @@ public:
             set.files[f.path] = std::move(p);
         }
         if (done) set.done[tag] = std::move(done);
-        wake_.notify_all();
+        // The writer needs waking only when this request moves its next
+        // commit; woken after the lock is let go, it does not stall the frame.
+        lock.unlock();
+        if (sooner) wake_.notify_all();
     }
 
     PendingRef Find(const std::string& path) {
@@ -212,6 +218,9 @@ public:
 
 private:
     void Run() {
+        // Background work: woken, it never pushes the game's main thread off its core.
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             if (sets_.empty()) {
