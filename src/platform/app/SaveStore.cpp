@@ -120,7 +120,6 @@ struct Pending {
     SaveStore::Content make;
     std::once_flag once;
     std::string bytes;
-    uint64_t generation = 0;
     const std::string& get() {
         std::call_once(once, [this] { bytes = make ? make() : std::string(); });
         return bytes;
@@ -168,7 +167,6 @@ public:
         for (auto& f : files) {
             auto p = std::make_shared<Pending>();
             p->make = std::move(f.content);
-            p->generation = ++generation_;
             set.files[f.path] = std::move(p);
         }
         if (done) set.done[tag] = std::move(done);
@@ -283,7 +281,7 @@ private:
     std::thread thread_;
     std::map<std::string, PendingSet> sets_;
     std::vector<std::pair<SaveStore::Done, CommitResult>> results_;
-    uint64_t generation_ = 0, flushes_ = 0;
+    uint64_t flushes_ = 0;
     bool running_ = false, stop_ = false;
     std::string runningJournal_;
     int commits_ = 0;
