@@ -1,5 +1,7 @@
-// The chase camera follows the player's vehicle at that vehicle's distance;
-// the camera button steps through the views the scene switched on.
+// The chase camera follows the player's vehicle at that vehicle's distance,
+// and the camera views start from the player state's vehicle. The camera
+// button itself is the package's: it passes over views 5 and 6, which show
+// nothing of their own, so every press shows something new.
 #include <array>
 
 #include "core/GameManager.hpp"
@@ -77,42 +79,6 @@ void CameraManagerStart(CameraManager& m) {
     if (!m.orbitCamera) {
         m.orbitCamera = m.gameObject()->AddComponent<OrbitCamera>();
         m.orbitCamera->setEnabled(false);
-    }
-}
-
-// Views 2, 5 and 6 are taken without changing anything: the camera stays as
-// it was, so a scene leaves them switched off.
-void NextCamera(CameraManager& m) {
-    if (m.chaseCamera && m.chaseCamera->target) m.target = m.chaseCamera->target;
-    Transform* target = m.target.get();
-    if (!target) return;
-    if (auto* config = target->gameObject()->GetComponent<VehicleCameraConfig>())
-        if (m.chaseCamera) m.chaseCamera->distance = config->distance;
-    if (m.useOrbitCamera && m.orbitCamera) {
-        m.orbitCamera->target = target;
-        if (auto* config = target->gameObject()->GetComponent<VehicleCameraConfig>())
-            m.orbitCamera->distance = config->distance;
-    }
-    m.wheelMarker = target->FindDeep(m.wheelCameraMarker);
-    auto apply = [&](int mode) {
-        switch (mode) {
-            case 2:
-            case 5:
-            case 6: return true;
-            case 1:
-                if (!m.useOrbitCamera || !m.orbitCamera) return false;
-                m.UseOrbit();
-                return true;
-            default: return m.ApplyMode(mode);
-        }
-    };
-    int mode = m.cameraChangeCount;
-    for (int tries = 0; tries < CameraManager::kModes; ++tries) {
-        mode = m.NextEnabledMode(mode);
-        if (apply(mode)) {
-            m.cameraChangeCount = mode;
-            return;
-        }
     }
 }
 

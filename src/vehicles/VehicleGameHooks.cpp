@@ -20,7 +20,6 @@ void InstallVehicleGameHooks() {
     H::trailerFollows = game_hooks::TrailerFollows;
     H::chaseCameraStart = game_hooks::ChaseCameraStart;
     H::cameraManagerStart = game_hooks::CameraManagerStart;
-    H::nextCamera = game_hooks::NextCamera;
 }
 
 namespace {

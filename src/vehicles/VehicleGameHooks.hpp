@@ -43,7 +43,6 @@ VehicleController* TrailerLeader(TowedTrailer& trailer);
 bool TrailerFollows(TowedTrailer& trailer);
 void ChaseCameraStart(ChaseCamera& camera);
 void CameraManagerStart(CameraManager& manager);
-void NextCamera(CameraManager& manager);
 }  // namespace game_hooks
 
 }  // namespace th

@@ -1,9 +1,12 @@
-// The shipped scenes: they load whole, and every mission starts with its
-// vehicle where the mission table puts it.
+// The shipped scenes: they load whole, every mission starts with its vehicle
+// where the mission table puts it, and the camera button always changes the view.
 #include <gtest/gtest.h>
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "platform/input/Input.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/vehicle/VehicleCameras.hpp"
 #include "support/TestWorld.hpp"
 #include "tasks/TaskController.hpp"
 
@@ -75,5 +78,30 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
         for (auto& car : gm->cars) active += car && car->view && car->view->activeInHierarchy();
         EXPECT_EQ(active, 1);
         EXPECT_EQ(gm->taskController->currentTask.reward, static_cast<int>(m.find("reward")->asNumber()));
+    }
+}
+
+TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheView) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    PlayerData::SetGameRegime(GameRegime::Missions);
+    PlayerData::missionLevel = 1;
+    PlayerData::tutorialCompleted = 1;
+    w.LoadScene(std::string("game"));
+    w.Step(90);
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    Transform& view = *camera->transform();
+    // Round the views twice: each press shows something else than the one before.
+    for (int press = 1; press <= 20; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press));
+        Vector3 position = view.position(), forward = view.forward();
+        Input::SimulateKey(KeyCode::C, true);
+        w.Step(1);
+        Input::SimulateKey(KeyCode::C, false);
+        w.Step(2);
+        bool moved = Vector3::Distance(view.position(), position) > 0.5f;
+        bool turned = Vector3::Angle(view.forward(), forward) > 10;
+        EXPECT_TRUE(moved || turned) << "view " << camera->GetComponent<CameraManager>()->cameraChangeCount;
     }
 }

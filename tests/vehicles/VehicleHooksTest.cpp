@@ -64,7 +64,7 @@ TEST(VehicleHooks, TheChaseCameraFollowsThePlayerAtItsVehiclesSettings) {
     }
 }
 
-TEST(VehicleHooks, TheCameraButtonStepsThroughTheViewsTheSceneSwitchedOn) {
+TEST(VehicleHooks, TheCameraButtonStepsThroughTheViewsTheSceneSwitchedOnThatShowSomething) {
     DrivingKit k;
     Transform* cab = k.vehicle->transform()->Find("CameraMounts/Cab");
     GameObject* g = k.w.Create("Vehicle camera");
@@ -78,13 +78,12 @@ TEST(VehicleHooks, TheCameraButtonStepsThroughTheViewsTheSceneSwitchedOn) {
     struct Case {
         std::vector<int> enabled;
         std::vector<int> presses;  // the views the button takes in turn
-    } cases[] = {{{0, 7}, {7, 0, 7, 0}}, {{0, 5}, {5, 0}}};
+    } cases[] = {{{0, 7}, {7, 0, 7, 0}}, {{0, 5, 7}, {7, 0, 7}}};  // 5 shows nothing of its own: passed over
     for (const Case& c : cases) {
         manager->enabledCams.assign(CameraManager::kModes, false);
         for (int m : c.enabled) manager->enabledCams[static_cast<size_t>(m)] = true;
         for (int view : c.presses) {
             SCOPED_TRACE(view);
-            Transform* parentBefore = g->transform()->parent();
             manager->NextCamera();
             k.Steps(1);
             EXPECT_EQ(manager->cameraChangeCount, view);
@@ -95,9 +94,6 @@ TEST(VehicleHooks, TheCameraButtonStepsThroughTheViewsTheSceneSwitchedOn) {
                 EXPECT_FALSE(chase->enabled());
             } else if (view == 0) {
                 EXPECT_EQ(g->transform()->parent(), nullptr);
-                EXPECT_TRUE(chase->enabled());
-            } else {
-                EXPECT_EQ(g->transform()->parent(), parentBefore) << "this view changes nothing";
                 EXPECT_TRUE(chase->enabled());
             }
         }

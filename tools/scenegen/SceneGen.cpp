@@ -247,7 +247,10 @@ private:
         c["layerCullDistances"] = cull;
         components(cam).push_back(c);
         components(cam).push_back(component("ChaseCamera"));
-        components(cam).push_back(component("OrbitCamera"));
+        Json orbit = component("OrbitCamera");
+        orbit["swingOnStart"] = 40;  // a three-quarter view, plainly not the chase view
+        orbit["yMinLimit"] = 15;
+        components(cam).push_back(orbit);
         Json mgr = component("CameraManager");
         Json overhead = Json::array(), cab = Json::array(), fourth = Json::array();
         for (auto& v : VehicleOrder()) {

@@ -80,7 +80,7 @@ void ChaseCamera::Follow(float rotationT, float heightT) {
 
 void OrbitCamera::OnEnable() {
     Vector3 e = transform()->eulerAngles();
-    x = e.y;
+    x = e.y + swingOnStart;
     y = Mathf::Clamp(e.x > 180 ? e.x - 360 : e.x, yMinLimit, yMaxLimit);
     dragging_ = false;
 }

@@ -81,6 +81,7 @@ class OrbitCamera : public MonoBehaviour {
     float ySpeed = 0.2f;        // deg per pixel dragged up
     float yMinLimit = 5;        // deg of elevation
     float yMaxLimit = 75;
+    float swingOnStart = 0;  // deg round the target from the camera's heading as it takes over
     // Run time.
     float x = 0;
     float y = 20;
@@ -95,6 +96,7 @@ class OrbitCamera : public MonoBehaviour {
         v.field("ySpeed", ySpeed);
         v.field("yMinLimit", yMinLimit);
         v.field("yMaxLimit", yMaxLimit);
+        v.field("swingOnStart", swingOnStart);
         v.field("x", x);
         v.field("y", y);
     }
