@@ -102,6 +102,9 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheView) {
         w.Step(2);
         bool moved = Vector3::Distance(view.position(), position) > 0.5f;
         bool turned = Vector3::Angle(view.forward(), forward) > 10;
-        EXPECT_TRUE(moved || turned) << "view " << camera->GetComponent<CameraManager>()->cameraChangeCount;
+        int shown = camera->GetComponent<CameraManager>()->cameraChangeCount;
+        EXPECT_TRUE(moved || turned) << "view " << shown;
+        // From the cab the driver looks through the windscreen, not at the back of it.
+        EXPECT_EQ(camera->cullingMask.Contains(LayerMask::NameToLayer("Glass")), shown != 7) << "view " << shown;
     }
 }

@@ -262,6 +262,7 @@ private:
         mgr["overheadMounts"] = overhead;
         mgr["cabMounts"] = cab;
         mgr["fourthViewMounts"] = fourth;
+        mgr["hiddenFromCab"] = Json::array({"Glass"});  // the driver looks through the windscreen
         components(cam).push_back(mgr);
         components(cam).push_back(component("AudioListener"));
         Json grade = component("ColorGrading");

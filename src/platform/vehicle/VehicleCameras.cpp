@@ -166,6 +166,24 @@ void CameraManager::DefaultNextCamera() {
 }
 
 bool CameraManager::ApplyMode(int mode) {
+    bool applied = ApplyView(mode);
+    if (applied) ShowCabLayers(mode == 7);
+    return applied;
+}
+
+void CameraManager::ShowCabLayers(bool inCab) {
+    auto* cam = GetComponent<Camera>();
+    if (!cam || inCab == cabLayersHidden_) return;
+    if (inCab) {
+        drawnLayers_ = cam->cullingMask;
+        cam->cullingMask = drawnLayers_ & ~hiddenFromCab.value;
+    } else {
+        cam->cullingMask = drawnLayers_;
+    }
+    cabLayersHidden_ = inCab;
+}
+
+bool CameraManager::ApplyView(int mode) {
     auto mounted = [&](const Ref<Transform>& current, const std::vector<Ref<Transform>>& list) {
         if (!current) return false;
         Transform* m = MountOnTarget(list);

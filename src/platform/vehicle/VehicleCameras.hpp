@@ -131,6 +131,7 @@ class CameraManager : public MonoBehaviour {
     std::string wheelCameraMarker = "WheelCamera";  // the marker's name in a vehicle's hierarchy
     std::string cameraButton = "Camera";
     float mountedFieldOfView = 60;
+    LayerMask hiddenFromCab;  // layers the cab view does not draw (the glass in front of it)
     // Run time.
     int cameraChangeCount = 0;  // the current view
     Ref<Transform> currentOverheadMount;
@@ -155,6 +156,7 @@ class CameraManager : public MonoBehaviour {
         v.field("wheelCameraMarker", wheelCameraMarker);
         v.field("cameraButton", cameraButton);
         v.field("mountedFieldOfView", mountedFieldOfView);
+        v.field("hiddenFromCab", hiddenFromCab);
         v.field("cameraChangeCount", cameraChangeCount);
         v.field("currentOverheadMount", currentOverheadMount);
         v.field("currentWheelMount", currentWheelMount);
@@ -192,7 +194,12 @@ class CameraManager : public MonoBehaviour {
 
 private:
     void PlaceFixed();
+    bool ApplyView(int mode);
+    // Draws all but the cab's hidden layers, or everything it drew before.
+    void ShowCabLayers(bool inCab);
     bool fixedTracking_ = false;
+    bool cabLayersHidden_ = false;
+    int drawnLayers_ = 0;  // the camera's culling mask outside the cab view
 };
 
 }  // namespace th
