@@ -5,6 +5,7 @@
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "platform/input/Input.hpp"
+#include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/vehicle/VehicleCameras.hpp"
 #include "support/TestWorld.hpp"
@@ -81,7 +82,7 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
     }
 }
 
-TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheView) {
+TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheViewAndTheArrowStaysInSight) {
     TestWorld w;
     PlayerData::ResetClassState();
     PlayerData::SetGameRegime(GameRegime::Missions);
@@ -92,6 +93,9 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheView) {
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);
     Transform& view = *camera->transform();
+    GameObject* arrow = GameObject::Find("/Arrow");
+    ASSERT_NE(arrow, nullptr);
+    Transform* car = GameManager::instance->playerTransform.get();
     // Round the views twice: each press shows something else than the one before.
     for (int press = 1; press <= 20; ++press) {
         SCOPED_TRACE("press " + std::to_string(press));
@@ -104,6 +108,15 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheView) {
         bool turned = Vector3::Angle(view.forward(), forward) > 10;
         int shown = camera->GetComponent<CameraManager>()->cameraChangeCount;
         EXPECT_TRUE(moved || turned) << "view " << shown;
+        // The arrow is in the picture, and the vehicle is not in the way.
+        ASSERT_TRUE(arrow->activeInHierarchy());
+        Vector3 at = camera->WorldToViewportPoint(arrow->transform()->position());
+        EXPECT_GT(at.z, camera->nearClipPlane) << "view " << shown;
+        EXPECT_TRUE(at.x > 0.05f && at.x < 0.95f && at.y > 0.05f && at.y < 0.95f) << "view " << shown << " at " << at.x << ", " << at.y;
+        RaycastHit hit;
+        if (Physics::Linecast(view.position(), arrow->transform()->position(), hit, LayerMask::GetMask({"Vehicle"}),
+                              QueryTriggerInteraction::Ignore))
+            EXPECT_FALSE(hit.transform && hit.transform->IsChildOf(car)) << "view " << shown << ": hidden by the vehicle";
         // From the cab the driver looks through the windscreen, not at the back of it.
         EXPECT_EQ(camera->cullingMask.Contains(LayerMask::NameToLayer("Glass")), shown != 7) << "view " << shown;
     }

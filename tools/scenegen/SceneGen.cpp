@@ -270,22 +270,25 @@ private:
         grade["contrast"] = 1.05;
         grade["vignette"] = 0.28;
         components(cam).push_back(grade);
+        return {cam, Arrow()};
+    }
 
-        // The direction arrow floats over the vehicle and points at the goal. The
-        // mission controller pitches it down by 60 degrees; its model is pitched
-        // back, so it lies level and reads as a pointer from the chase camera.
+    // The direction arrow, carried over the player's vehicle (or in front of a
+    // camera riding on it). The mission controller pitches it down by 60
+    // degrees; its model is pitched back past level, nose up by 25, so that a
+    // camera behind and above the vehicle sees its face.
+    Json Arrow() {
         Json arrow = object("Arrow");
-        arrow["position"] = vec(0, -1.2, 9);
         arrow["active"] = false;
+        components(arrow).push_back(component("GoalArrow"));
         Json model = object("Model");
-        model["rotation"] = vec(-60, 0, 0);
-        children(model).push_back(shape("Shaft", "box", "world/arrow", vec(0, 0, -0.55), vec(0.32, 0.12, 1.1),
+        model["rotation"] = vec(-85, 0, 0);
+        children(model).push_back(shape("Shaft", "box", "world/arrow", vec(0, 0, -0.6), vec(0.42, 0.22, 1.2),
                                         nullptr, false));
-        children(model).push_back(shape("Head", "cone", "world/arrow", vec(0, 0, 0.05), vec(0.95, 0.75, 0.14),
+        children(model).push_back(shape("Head", "cone", "world/arrow", vec(0, 0, 0.0), vec(1.2, 0.9, 0.24),
                                          vec(90, 0, 0), false));
         children(arrow).push_back(model);
-        children(cam).push_back(arrow);
-        return {cam};
+        return arrow;
     }
 
     // ---- the map ----
@@ -814,7 +817,7 @@ private:
         children(tc).push_back(zoneRing);
         Json tcc = component("TaskController");
         for (auto& [field, path] : links_["TaskController"].items()) tcc[field] = path;
-        tcc["arrow"] = "/Main Camera/Arrow";
+        tcc["arrow"] = "/Arrow";
         Json containers = Json::array();
         for (auto& v : VehicleOrder())
             if (!LogLoad(v.type).is_null()) containers.push_back("/Vehicles/" + v.objectName + "/Logs");

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "platform/Engine.hpp"
+
+namespace th {
+
+class TaskGiver;
+
+// Where the player is being sent now, for the arrow, the banner and the compass.
+struct GoalSight {
+    Vector3 position;
+    const TaskGiver* giver = nullptr;  // between free-ride tasks: the nearest giver offering one
+};
+
+// The running mission's or free-ride task's goal zone; between free-ride tasks
+// the nearest giver that offers one. False when there is nowhere to go.
+bool CurrentGoal(GoalSight& out);
+
+// The heading a camera looks along, degrees clockwise from north (+z).
+float ViewHeading(const Transform& view);
+// The bearing from one point to another, degrees clockwise from north.
+float Bearing(Vector3 from, Vector3 to);
+// "N", "NNE", "NE" ... for a bearing.
+std::string CompassPoint(float bearing);
+
+}  // namespace th
