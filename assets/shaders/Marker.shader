@@ -2,6 +2,7 @@
 // draws the walls only: they glow at the foot, fade upwards and pulse slowly,
 // so a tall one reads as a column of light and a flat one as a ring on the
 // ground. _BOB makes a solid icon that spins and floats (a giver's sign).
+// _Haze is how much of the fog it takes: a goal's beacon shows through it.
 #property _Color color 1 0.6 0.15 0.5
 #property _Color2 color 0.08 0.08 0.08 0.5
 #property _Fade float 1.5
@@ -9,6 +10,7 @@
 #property _Pulse float 0.5
 #property _Pattern float 0
 #property _Tiles float 12
+#property _Haze float 1
 #keywords _BOB
 #queue transparent
 #blend alpha
@@ -52,6 +54,7 @@ uniform float _Glow;
 uniform float _Pulse;
 uniform float _Pattern;
 uniform float _Tiles;
+uniform float _Haze;
 void main() {
 #ifndef _BOB
     if (vFlat > 0.5) discard;  // caps would cover the view from inside
@@ -72,5 +75,5 @@ void main() {
     // A solid sign gets a little shape from the sun.
     rgb *= 0.7 + 0.4 * max(dot(normalize(vNormal), th_SunDirection.xyz), 0.0);
 #endif
-    th_Target = vec4(th_Fog(rgb, vWorldPos), alpha);
+    th_Target = vec4(mix(rgb, th_Fog(rgb, vWorldPos), _Haze), alpha);
 }

@@ -1,33 +1,89 @@
 #include "ui/GoalHint.hpp"
 
+#include <cstdio>
+
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/TextMesh.hpp"
 #include "tasks/FreeRideTaskController.hpp"
 #include "tasks/TaskController.hpp"
+#include "ui/Goal.hpp"
 
 namespace th {
 
+std::string GoalHint::Wants(const TaskGiver& giver) {
+    if (Transform* sign = giver.transform()->FindDeep("Label"))
+        if (auto* t = sign->gameObject()->GetComponent<TextMesh>(); t && !t->text.empty()) return t->text;
+    return EnumNames<CarType>::names[static_cast<int>(giver.task.carType)];
+}
+
+std::string GoalHint::Metres(float m) {
+    char buf[32];
+    if (m < 995) std::snprintf(buf, sizeof buf, "%d m", static_cast<int>(std::lround(m / 5) * 5));
+    else std::snprintf(buf, sizeof buf, "%.1f km", m / 1000);
+    return buf;
+}
+
 std::string GoalHint::Current() const {
+    GameManager* gm = GameManager::instance.get();
     if (PlayerData::GameRegime() == GameRegime::Free) {
         FreeRideTaskController* fr = FreeRideTaskController::OfGame();
-        const Task* t = fr ? fr->RunningTask() : nullptr;
-        if (!t) return idleText;
-        return t->special_name.empty() ? "Follow the arrow to the goal" : t->special_name;
+        if (const Task* t = fr ? fr->RunningTask() : nullptr)
+            return t->special_name.empty() ? "Follow the arrow to the goal" : t->special_name;
+        // Givers for other vehicles are hidden: name what the nearest one wants.
+        const TaskGiver* near = nullptr;
+        float best = nearGiver;
+        if (fr && gm && gm->playerTransform)
+            for (const Ref<TaskGiver>& g : fr->taskGivers) {
+                const TaskGiver* giver = g.get();
+                if (!giver || giver->BlockMission) continue;
+                float d = Vector3::Distance(giver->transform()->position(), gm->playerTransform->position());
+                if (d < best) best = d, near = giver;
+            }
+        if (!near) return idleText;
+        if (near->gameObject()->activeInHierarchy()) return "A job for your " + Wants(*near) + ": drive into the ring";
+        return "The job here needs the " + Wants(*near) + ": pick it in the garage";
     }
-    GameManager* gm = GameManager::instance.get();
     TaskController* tc = gm ? gm->taskController.get() : nullptr;
     std::string title = tc ? tc->currentTask.special_name : std::string();
     std::string mission = "Mission " + std::to_string(PlayerData::missionLevel);
     return title.empty() ? mission : mission + " - " + title;
 }
 
+void GoalHint::TurnArrow() {
+    RectTransform* arrow = icon.get();
+    if (!arrow) return;
+    GoalSight goal;
+    GameManager* gm = GameManager::instance.get();
+    Camera* cam = Camera::main();
+    bool shown = gm && gm->playerTransform && cam && CurrentGoal(goal);
+    if (arrow->gameObject()->activeSelf() != shown) arrow->gameObject()->SetActive(shown);
+    if (!shown) return;
+    // Up on the screen is where the camera looks; the arrow turns clockwise for a goal to the right.
+    float relative = Mathf::DeltaAngle(ViewHeading(*cam->transform()), Bearing(gm->playerTransform->position(), goal.position));
+    angle_ = Mathf::LerpAngle(angle_, -relative, Mathf::Clamp01(turnRate * Time::unscaledDeltaTime()));
+    arrow->transform()->setLocalEulerAngles({0, 0, angle_});
+}
+
 void GoalHint::Update() {
-    // A few times a second is plenty for a line of text.
+    TurnArrow();
+    // A few times a second is plenty for the text.
     nextCheck_ -= Time::unscaledDeltaTime();
-    if (nextCheck_ > 0 || !label) return;
+    if (nextCheck_ > 0) return;
     nextCheck_ = 0.25f;
-    std::string s = Current();
-    if (label->text != s) label->text = s;
+    if (Text* l = label.get()) {
+        std::string s = Current();
+        if (l->text != s) l->text = s;
+    }
+    if (Text* d = distance.get()) {
+        GoalSight goal;
+        GameManager* gm = GameManager::instance.get();
+        std::string s;
+        if (gm && gm->playerTransform && CurrentGoal(goal))
+            s = Metres(Vector3::Distance(gm->playerTransform->position(), goal.position));
+        if (d->text != s) d->text = s;
+    }
 }
 
 TH_REGISTER(GoalHint)

@@ -1,5 +1,6 @@
 // The shipped scenes: they load whole, every mission starts with its vehicle
-// where the mission table puts it, and the camera button always changes the view.
+// where the mission table puts it, facing along its road, the camera button
+// always changes the view, and the arrow, the banner and the compass show the way.
 #include <gtest/gtest.h>
 
 #include "core/GameManager.hpp"
@@ -7,6 +8,7 @@
 #include "platform/input/Input.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/ui/UI.hpp"
 #include "platform/vehicle/VehicleCameras.hpp"
 #include "support/TestWorld.hpp"
 #include "tasks/TaskController.hpp"
@@ -37,6 +39,22 @@ Vector3 startOf(const Value& layout, const std::string& name) {
     }
     ADD_FAILURE() << "no start " << name;
     return {};
+}
+
+// How far a point lies off the nearest road's edge (negative: on the road).
+float offRoad(const Value& layout, Vector3 p) {
+    float best = 1e9f;
+    for (auto& road : layout.find("roads")->items()) {
+        float half = static_cast<float>(road.find("width")->asNumber()) * 0.5f;
+        auto& pts = road.find("points")->items();
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            Vector3 a = vec3(pts[i]), b = vec3(pts[i + 1]);
+            Vector2 a2(a.x, a.z), ab(b.x - a.x, b.z - a.z), ap(p.x - a.x, p.z - a.z);
+            float t = Mathf::Clamp01(Vector2::Dot(ap, ab) / std::max(ab.sqrMagnitude(), 1e-6f));
+            best = std::min(best, Vector2::Distance({p.x, p.z}, a2 + ab * t) - half);
+        }
+    }
+    return best;
 }
 }  // namespace
 
@@ -74,6 +92,11 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
         Vector3 at = gm->playerTransform->position();
         EXPECT_LT(Vector2::Distance({at.x, at.z}, {start.x, start.z}), 1.5f);
         EXPECT_NEAR(at.y, start.y, 2.0f);  // standing on the ground, not fallen through
+        // A start on a road faces along it: full throttle keeps the vehicle on the road for a while.
+        if (offRoad(layout, at) < 0) {
+            Vector3 forward = Vector3::ProjectOnPlane(gm->playerTransform->forward(), Vector3::up).normalized();
+            EXPECT_LT(offRoad(layout, at + forward * 20), 0.5f) << "20 m straight ahead is off the road";
+        }
         // Only the mission's vehicle is out.
         int active = 0;
         for (auto& car : gm->cars) active += car && car->view && car->view->activeInHierarchy();
@@ -119,5 +142,43 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheViewAndTheArrowStaysInS
             EXPECT_FALSE(hit.transform && hit.transform->IsChildOf(car)) << "view " << shown << ": hidden by the vehicle";
         // From the cab the driver looks through the windscreen, not at the back of it.
         EXPECT_EQ(camera->cullingMask.Contains(LayerMask::NameToLayer("Glass")), shown != 7) << "view " << shown;
+    }
+}
+
+TEST(ShippedScenes, TheBannerAndTheCompassPointAtTheGoalWithItsDistance) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    PlayerData::SetGameRegime(GameRegime::Missions);
+    PlayerData::missionLevel = 1;
+    PlayerData::tutorialCompleted = 1;
+    w.LoadScene(std::string("game"));
+    w.Step(90);
+    GameManager* gm = GameManager::instance.get();
+    Transform* car = gm->playerTransform.get();
+    Vector3 goal = gm->taskController->transform()->position();
+    auto* icon = GameObject::Find("/HUD/Driving/Task/Goal/Icon");
+    auto* distance = GameObject::Find("/HUD/Driving/Task/Goal/Distance")->GetComponent<Text>();
+    auto* marker = GameObject::Find("/HUD/Driving/Task/Compass/Goal")->GetComponent<RectTransform>();
+    auto* bearing = GameObject::Find("/HUD/Driving/Task/Compass/Goal/Bearing")->GetComponent<Text>();
+    auto* chase = Camera::main()->GetComponent<ChaseCamera>();
+
+    // The crossroads lie about 400 m north of the base gate.
+    float metres = Vector3::Distance(car->position(), goal);
+    EXPECT_EQ(distance->text, std::to_string(static_cast<int>(std::lround(metres / 5) * 5)) + " m");
+    EXPECT_EQ(bearing->text, "N");
+    struct Case {
+        float yaw;
+        float iconTurn;  // counter-clockwise degrees of the banner's arrow (an up arrow)
+        float markerX;   // where the compass marker stands: -1 the left end, 1 the right
+    } cases[] = {{3.4f, 0, 0}, {93.4f, 90, -1}, {273.4f, -90, 1}, {190, -173.4f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("facing " + std::to_string(c.yaw));
+        car->SetPositionAndRotation(car->position(), Quaternion::Euler(0, c.yaw, 0));
+        w.Step(1);
+        chase->SnapToTarget();
+        w.Step(60);  // the arrow swings round
+        EXPECT_LT(std::fabs(Mathf::DeltaAngle(icon->transform()->localEulerAngles().z, c.iconTurn)), 8);
+        float half = marker->transform()->parent()->gameObject()->GetComponent<RectTransform>()->rect().width / 2;
+        EXPECT_NEAR(marker->anchoredPosition.x / half, c.markerX, 0.1f);
     }
 }

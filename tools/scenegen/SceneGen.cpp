@@ -663,6 +663,63 @@ private:
         return o;
     }
 
+    // ---- where a mission start faces ----
+
+    static double Flat(const Json& a, const Json& b) {
+        return std::hypot(a[0].get<double>() - b[0].get<double>(), a[2].get<double>() - b[2].get<double>());
+    }
+    size_t NearestNode(const Json& p) const {
+        const Json& nodes = layout_["nodes"];
+        size_t best = 0;
+        for (size_t i = 1; i < nodes.size(); ++i)
+            if (Flat(nodes[i]["position"], p) < Flat(nodes[best]["position"], p)) best = i;
+        return best;
+    }
+    // The nodes of the shortest way along the roads from one node to another.
+    std::vector<size_t> RoadPath(size_t from, size_t to) const {
+        const Json& nodes = layout_["nodes"];
+        std::vector<double> dist(nodes.size(), 1e18);
+        std::vector<size_t> prev(nodes.size(), nodes.size());
+        std::set<std::pair<double, size_t>> open{{0.0, from}};
+        dist[from] = 0;
+        while (!open.empty()) {
+            auto [d, i] = *open.begin();
+            open.erase(open.begin());
+            if (i == to) break;
+            for (auto& l : nodes[i]["links"]) {
+                size_t j = l.get<size_t>();
+                double nd = d + Flat(nodes[i]["position"], nodes[j]["position"]);
+                if (nd >= dist[j]) continue;
+                open.erase({dist[j], j});
+                dist[j] = nd;
+                prev[j] = i;
+                open.insert({nd, j});
+            }
+        }
+        std::vector<size_t> path;
+        if (dist[to] >= 1e18) return path;
+        for (size_t i = to; i != nodes.size(); i = prev[i]) path.insert(path.begin(), i);
+        return path;
+    }
+    // Along the road towards the first of `targets` that is not at the start:
+    // the heading to the first node of the way there that is `ahead` metres off.
+    double StartYaw(const Place& start, const std::vector<Json>& targets) const {
+        const double ahead = 25;
+        for (const Json& target : targets) {
+            if (Flat(target, start.position) < 30) continue;
+            for (size_t n : RoadPath(NearestNode(start.position), NearestNode(target))) {
+                const Json& p = layout_["nodes"][n]["position"];
+                if (Flat(p, start.position) < ahead) continue;
+                double dx = p[0].get<double>() - start.position[0].get<double>(),
+                       dz = p[2].get<double>() - start.position[2].get<double>();
+                double yaw = std::atan2(dx, dz) * 180.0 / M_PI;
+                return r2(yaw < 0 ? yaw + 360 : yaw);
+            }
+            break;
+        }
+        return start.yaw;
+    }
+
     std::vector<Json> Missions() {
         Json root = object("Missions");
         Json tasks = Json::array();
@@ -675,12 +732,17 @@ private:
             Json mo = object(id);
             mo["active"] = false;
             const Place& start = P(m["start"]);
-            Json st = object("Start");
-            place(st, start.position, start.yaw);
-            children(mo).push_back(st);
-
             const Json& g = m["goal"];
             std::string kind = g["kind"];
+            std::vector<Json> targets;
+            if (kind == "route")
+                for (auto& cp : Chain(g["chain"])) targets.push_back(cp["position"]);
+            else
+                targets.push_back(P(g["at"]).position);
+            Json st = object("Start");
+            place(st, start.position, StartYaw(start, targets));
+            children(mo).push_back(st);
+
             Json goal = object("Goal");
             double radius = 9;
             if (kind == "route") {
@@ -811,10 +873,15 @@ private:
         Json zoneRing = Json::object();
         zoneRing["prefab"] = "tasks/goal_zone";
         zoneRing["name"] = "Zone";
+        // A column of light over the zone, seen from across the map.
+        Json beacon = Json::object();
+        beacon["prefab"] = "tasks/goal_beacon";
+        beacon["name"] = "Beacon";
 
         Json tc = object("TaskController");
         components(tc).push_back(trigger("SphereCollider", 9));
         children(tc).push_back(zoneRing);
+        children(tc).push_back(beacon);
         Json tcc = component("TaskController");
         for (auto& [field, path] : links_["TaskController"].items()) tcc[field] = path;
         tcc["arrow"] = "/Arrow";
@@ -829,6 +896,7 @@ private:
         Json fr = object("FreeRideTaskController");
         components(fr).push_back(trigger("SphereCollider", 10));
         children(fr).push_back(zoneRing);
+        children(fr).push_back(beacon);
         if (hasFreeRide_) components(fr).push_back(component("FreeRideTaskController"));
         out.push_back(fr);
 
