@@ -24,11 +24,11 @@ TEST_F(Scenario, AFreeRideTaskIsTakenAndPaid) {
     EXPECT_EQ(PlayerData::Gold(), 2400);
 }
 
-TEST_F(Scenario, RefuellingABreakdownTheRescueAndThePauseMenu) {
+TEST_F(Scenario, RefuellingABreakdownTheRescueToTheRepairPadAndThePauseMenu) {
     std::string out;
     ASSERT_EQ(Play("stations.txt", out, 20000), 0) << out;
     PlayerData* pd = Saved();
-    EXPECT_EQ(PlayerData::Gold(), 1200);  // 100 for the fuel, 200 for the rescue
+    EXPECT_EQ(PlayerData::Gold(), 1100);  // 100 for the fuel, 200 for the rescue, 100 for the repair
     ASSERT_TRUE(pd->GetCurrentCar());
     EXPECT_EQ(pd->GetCurrentCar()->type, CarType::LoggingTruck);
 }

@@ -116,9 +116,10 @@ void PlaceYards(const MapDesign& d, const Grid& g, const std::vector<float>& lev
     l.fuelStation = YardBox(g, "fuel_station", c + Vector2(46, 18), {10, 5, 14});
     for (int k = 0; k < 9; ++k)
         l.parking.push_back({"parking_" + std::to_string(k + 1), Ground(g, c.x - 40 + 8.0f * k, c.y - 8), 0});
-    // Facing the pads, so a rescued vehicle drives straight in.
-    l.resetPoints.push_back({"reset_repair_station", Ground(g, c.x - 46, c.y + 30), 180});
-    l.resetPoints.push_back({"reset_fuel_station", Ground(g, c.x + 46, c.y + 30), 180});
+    // On the pads, so a rescued vehicle stands in the station and is offered the service; a little
+    // off the middle, away from the shed and the pumps, so a long truck across the pad clears them.
+    l.resetPoints.push_back({"reset_repair_station", Ground(g, c.x - 44, c.y + 18), 0});
+    l.resetPoints.push_back({"reset_fuel_station", Ground(g, c.x + 44, c.y + 18), 0});
     l.taskGivers.push_back({"giver_base_west", Ground(g, c.x - 24, c.y + 22), 0});
     l.taskGivers.push_back({"giver_base_east", Ground(g, c.x + 18, c.y + 22), 0});
     l.goalZones.push_back({"base_return", Ground(g, c.x - 3, c.y + 20), 9});
