@@ -1,6 +1,8 @@
 // Cost of one fixed step of the physics: logs (capsules) and ten four-wheeled
 // 10-tonne trucks on a 257 x 257 terrain. The logs are dropped in a heap and
 // are still landing and rolling while the steps are timed; the trucks drive.
+// The second case adds the trunks of painted trees at the game map's density,
+// among which the trucks drive and into which they run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -66,12 +68,34 @@ void addLog(const TerrainData& t, float x, float z, float lift, float yaw) {
 }
 }  // namespace
 
+// Trees all over the terrain, as many per square metre as on the game's map.
+void plantTrees(TerrainData& data, GameObject& terrain) {
+    const int count = 18000 / 4;  // the map is four times this terrain
+    data.treePrototypes = {{"tree:pine"}, {"tree:birch"}};
+    std::vector<TreeInstance> trees;
+    for (int i = 0; i < count; ++i) {
+        TreeInstance t;
+        t.position = {Random::Range(0.0f, 1.0f), 0, Random::Range(0.0f, 1.0f)};
+        t.position.y = data.GetInterpolatedHeight(t.position.x, t.position.z) / data.size.y;
+        t.prototypeIndex = i % 2;
+        t.widthScale = Random::Range(0.85f, 1.2f);
+        t.heightScale = Random::Range(0.8f, 1.4f);
+        trees.push_back(t);
+    }
+    data.SetTreeInstances(std::move(trees));
+    GameObject* trunks = GameObject::Create("Tree Trunks");
+    trunks->transform()->SetParent(terrain.transform(), false);
+    trunks->AddComponent<TreeColliders>()->trunks = {{"tree:pine", 0.3f, 8}, {"tree:birch", 0.22f, 6}};
+}
+
 static void BM_PhysicsStep(benchmark::State& state) {
     World w(WorldOptions{true, 7});
     auto data = hills();
     GameObject* ground = GameObject::Create("Terrain");
     ground->transform()->setPosition({-256, 0, -256});
     ground->AddComponent<TerrainCollider>()->terrainData = data;
+    bool forest = state.range(1) != 0;
+    if (forest) plantTrees(*data, *ground);
     int logs = static_cast<int>(state.range(0));
     for (int i = 0; i < logs; ++i)
         addLog(*data, Random::Range(-40.0f, 40.0f), Random::Range(-40.0f, 40.0f), Random::Range(1.0f, 6.0f),
@@ -82,10 +106,18 @@ static void BM_PhysicsStep(benchmark::State& state) {
     std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(0.02); });  // one frame of one fixed step
     w.CollectSystemStats();
     state.counters["logs"] = logs;
+    state.counters["trees"] = forest ? data->treeInstanceCount() : 0;
     state.counters["median_ms"] = bench::Percentile(ms, 0.5);
     state.counters["p90_ms"] = bench::Percentile(ms, 0.9);
     state.counters["awake_at_end"] = w.stats.counters["awakeBodies"];
 }
-BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(200)->Arg(300)->Arg(400)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStep)
+    ->Args({100, 0})
+    ->Args({200, 0})
+    ->Args({300, 0})
+    ->Args({400, 0})
+    ->Args({300, 1})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

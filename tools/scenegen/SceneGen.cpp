@@ -304,6 +304,15 @@ private:
         tc["treeDistance"] = 700;
         components(terrain).push_back(tc);
         components(terrain).push_back(component("TerrainCollider"));
+        // The painted trees' trunks, so vehicles run into them; bushes stay soft.
+        Json trunks = object("Tree Trunks");
+        trunks["layer"] = "Trees";
+        Json tc2 = component("TreeColliders");
+        tc2["trunks"] = Json::array({{{"prototype", "tree:pine"}, {"radius", 0.3}, {"height", 8}},
+                                     {{"prototype", "tree:spruce"}, {"radius", 0.32}, {"height", 8}},
+                                     {{"prototype", "tree:birch"}, {"radius", 0.22}, {"height", 6}}});
+        components(trunks).push_back(tc2);
+        children(terrain).push_back(trunks);
         out.push_back(terrain);
 
         const Json& lake = layout_["lake"];

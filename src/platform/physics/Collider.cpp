@@ -13,6 +13,7 @@ TH_REGISTER(SphereCollider)
 TH_REGISTER(CapsuleCollider)
 TH_REGISTER(MeshCollider)
 TH_REGISTER(TerrainCollider)
+TH_REGISTER(TreeColliders)
 
 void Collider::OnEnable() { PhysicsSystem::Of(*this).world().AddCollider(*this); }
 void Collider::OnDisable() {
@@ -30,8 +31,16 @@ Bounds Collider::bounds() const {
     if (rec_) PhysicsSystem::Of(*this).world().Flush();
     Bounds b(transform()->position(), Vector3::zero);
     if (!rec_ || !rec_->data.shape) return b;
+    btTransform pose = phys::RigidPose(*transform()) * rec_->offset;
     btVector3 mn, mx;
-    rec_->data.shape->getAabb(phys::RigidPose(*transform()) * rec_->offset, mn, mx);
+    rec_->data.shape->getAabb(pose, mn, mx);
+    if (!rec_->data.cells.empty()) mn = mx = pose.getOrigin();  // the cells are all there is
+    for (const auto& cell : rec_->data.cells) {
+        btVector3 a, z;
+        cell.shape->getAabb(pose * cell.pose, a, z);
+        mn.setMin(a);
+        mx.setMax(z);
+    }
     b.SetMinMax(phys::FromBt(mn), phys::FromBt(mx));
     return b;
 }
@@ -107,6 +116,43 @@ void TerrainCollider::DescribeShape(ColliderShape& out) const {
     out.kind = ColliderShape::Kind::Terrain;
     out.terrain = data;
     out.terrainVersion = data ? data->version() : 0;
+}
+
+const TerrainData* TreeColliders::data() const {
+    if (terrainData) return terrainData.get();
+    for (Transform* t = transform(); t; t = t->parent()) {
+        if (const Terrain* terrain = t->gameObject()->GetComponent<Terrain>()) return terrain->terrainData.get();
+        if (const TerrainCollider* ground = t->gameObject()->GetComponent<TerrainCollider>(); ground && ground->terrainData)
+            return ground->terrainData.get();
+    }
+    return nullptr;
+}
+
+const TreeTrunk* TreeColliders::TrunkOf(int prototypeIndex) const {
+    const TerrainData* d = data();
+    if (!d || prototypeIndex < 0 || prototypeIndex >= static_cast<int>(d->treePrototypes.size())) return nullptr;
+    const std::string& name = d->treePrototypes[static_cast<size_t>(prototypeIndex)].prefab;
+    for (const TreeTrunk& t : trunks)
+        if (t.prototype == name && t.radius > 0 && t.height > 0) return &t;
+    return nullptr;
+}
+
+void TreeColliders::DescribeShape(ColliderShape& out) const {
+    const TerrainData* d = data();
+    out.kind = ColliderShape::Kind::Trees;
+    out.terrain = d;
+    out.terrainVersion = d ? d->version() : 0;
+    // FNV-1a over the trunk table, so a change to it rebuilds the shape.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    for (const TreeTrunk& t : trunks) {
+        mix(t.prototype.data(), t.prototype.size());
+        mix(&t.radius, sizeof t.radius);
+        mix(&t.height, sizeof t.height);
+    }
+    out.detail = h;
 }
 
 }  // namespace th

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/physics/PhysicsTypes.hpp"
 #include "platform/scene/Component.hpp"
@@ -18,7 +20,7 @@ class PhysicsWorld;
 // What the physics builds for a collider, in the collider's own space
 // (before its transform's scale).
 struct ColliderShape {
-    enum class Kind { None, Box, Sphere, Capsule, Mesh, ConvexMesh, Terrain, Wheel };
+    enum class Kind { None, Box, Sphere, Capsule, Mesh, ConvexMesh, Terrain, Trees, Wheel };
     Kind kind = Kind::None;
     Vector3 center;
     Vector3 size;
@@ -29,6 +31,7 @@ struct ColliderShape {
     uint64_t meshVersion = 0;
     const TerrainData* terrain = nullptr;
     uint64_t terrainVersion = 0;
+    uint64_t detail = 0;  // a digest of anything else the shape is built from
     bool operator==(const ColliderShape&) const = default;
 };
 
@@ -141,6 +144,44 @@ class TerrainCollider : public Collider {
         v.field("terrainData", terrainData);
     }
     void DescribeShape(ColliderShape& out) const override;
+};
+
+// The trunk of one kind of painted tree.
+struct TreeTrunk {
+    TH_RECORD(TreeTrunk)
+    std::string prototype;  // the terrain's tree prototype, "tree:pine"
+    float radius = 0.3f;    // m, at the tree's width scale 1
+    float height = 6;       // m, at its height scale 1
+
+    template <class V>
+    void Reflect(V& v) {
+        v.field("prototype", prototype);
+        v.field("radius", radius);
+        v.field("height", height);
+    }
+};
+
+// The trunks of the trees painted on a terrain: a static upright capsule at
+// every tree of a kind listed in `trunks`, so vehicles run into them; kinds
+// not listed (bushes) stay soft. It stands at the terrain's corner, on the
+// terrain's object or an unmoved child of it, and without data of its own
+// takes the Terrain's (or the TerrainCollider's) there. Rebuilt when the data's version moves on.
+class TreeColliders : public Collider {
+    TH_COMPONENT(TreeColliders, Collider)
+    std::shared_ptr<TerrainData> terrainData;
+    std::vector<TreeTrunk> trunks;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("terrainData", terrainData);
+        v.field("trunks", trunks);
+    }
+    void DescribeShape(ColliderShape& out) const override;
+    // The data the trunks stand on.
+    const TerrainData* data() const;
+    // The trunk of a tree of this prototype index, or null when it has none.
+    const TreeTrunk* TrunkOf(int prototypeIndex) const;
 };
 
 }  // namespace th

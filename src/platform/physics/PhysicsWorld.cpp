@@ -243,13 +243,26 @@ void PhysicsWorld::BuildOwnObject(ColliderRec& r) {
         o->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
         o->setActivationState(ISLAND_SLEEPING);
     }
-    o->setWorldTransform(RigidPose(*r.collider->transform()) * r.offset);
+    btTransform pose = RigidPose(*r.collider->transform()) * r.offset;
+    o->setWorldTransform(pose);
     dynamics_->addCollisionObject(o.get(), 1, -1);
+    for (const ShapeData::Cell& cell : r.data.cells) {
+        auto c = std::make_unique<btCollisionObject>();
+        c->setCollisionShape(cell.shape.get());
+        c->setUserPointer(r.collider);
+        c->setCollisionFlags(o->getCollisionFlags());
+        c->setActivationState(o->getActivationState());
+        c->setWorldTransform(pose * cell.pose);
+        dynamics_->addCollisionObject(c.get(), 1, -1);
+        r.cellObjects.push_back(std::move(c));
+    }
     r.object = std::move(o);
 }
 
 void PhysicsWorld::RemoveOwnObject(ColliderRec& r) {
     if (!r.object) return;
+    for (auto& c : r.cellObjects) dynamics_->removeCollisionObject(c.get());
+    r.cellObjects.clear();
     dynamics_->removeCollisionObject(r.object.get());
     r.object.reset();
 }
@@ -418,6 +431,10 @@ void PhysicsWorld::CheckForChanges() {
             if (c->object) {
                 dynamics_->removeCollisionObject(c->object.get());
                 dynamics_->addCollisionObject(c->object.get(), 1, -1);
+                for (auto& cell : c->cellObjects) {
+                    dynamics_->removeCollisionObject(cell.get());
+                    dynamics_->addCollisionObject(cell.get(), 1, -1);
+                }
             }
     }
     for (auto& r : colliders_) {
@@ -471,8 +488,13 @@ void PhysicsWorld::SyncTransforms() {
             continue;
         }
         if (r.object) {
-            r.object->setWorldTransform(RigidPose(t) * r.offset);
+            btTransform pose = RigidPose(t) * r.offset;
+            r.object->setWorldTransform(pose);
             if (!r.body) dynamics_->updateSingleAabb(r.object.get());
+            for (size_t i = 0; i < r.cellObjects.size(); ++i) {
+                r.cellObjects[i]->setWorldTransform(pose * r.data.cells[i].pose);
+                dynamics_->updateSingleAabb(r.cellObjects[i].get());
+            }
         } else if (r.solidInBody()) {
             BodyRec& b = *r.body;
             btTransform local = RigidPose(*b.rb->transform()).inverse() * RigidPose(t) * r.offset;

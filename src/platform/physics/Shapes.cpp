@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/app/Log.hpp"
 #include "platform/physics/internal/BulletMath.hpp"
@@ -128,6 +129,50 @@ bool terrain(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, Collider* 
     d.shape = std::move(shape);
     return true;
 }
+// One capsule per tree with a trunk, gathered in cells of the ground; the
+// shape itself is empty. Trees of one size share their capsule.
+bool trees(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, bool forBody, Collider* owner) {
+    const TerrainData* t = shapeDesc.terrain;
+    auto* colliders = dynamic_cast<TreeColliders*>(owner);
+    if (!t || !colliders || forBody) {
+        Debug::LogWarning("TreeColliders on '" + who(owner) + (forBody ? "' is on a body: trunks stand still" : "' has no terrain data"));
+        return false;
+    }
+    constexpr float kCell = 32;  // m
+    std::map<std::pair<int, int>, btCompoundShape*> cells;
+    std::map<std::pair<int, int>, btCapsuleShape*> shared;  // by radius and height in centimetres
+    float across = std::max(s.x, s.z);
+    for (const TreeInstance& tree : t->treeInstances()) {
+        const TreeTrunk* trunk = colliders->TrunkOf(tree.prototypeIndex);
+        if (!trunk) continue;
+        int r = static_cast<int>(std::lround(std::max(0.02f, trunk->radius * tree.widthScale * across) * 100));
+        int h = std::max(2 * r, static_cast<int>(std::lround(trunk->height * tree.heightScale * s.y * 100)));
+        btCapsuleShape*& capsule = shared[{r, h}];
+        if (!capsule) {
+            auto c = std::make_unique<btCapsuleShape>(r / btScalar(100), (h - 2 * r) / btScalar(100));
+            c->setUserPointer(owner);
+            capsule = c.get();
+            d.parts.push_back(std::move(c));
+        }
+        btVector3 at(tree.position.x * t->size.x * s.x, tree.position.y * t->size.y * s.y + h / btScalar(200),
+                     tree.position.z * t->size.z * s.z);
+        std::pair<int, int> key(static_cast<int>(std::floor(at.x() / kCell)), static_cast<int>(std::floor(at.z() / kCell)));
+        btCompoundShape*& cell = cells[key];
+        btTransform pose = btTransform::getIdentity();
+        pose.setOrigin(btVector3((key.first + btScalar(0.5)) * kCell, 0, (key.second + btScalar(0.5)) * kCell));
+        if (!cell) {
+            auto c = std::make_unique<btCompoundShape>(true);
+            c->setUserPointer(owner);
+            cell = c.get();
+            d.cells.push_back({std::move(c), pose});
+        }
+        btTransform local = btTransform::getIdentity();
+        local.setOrigin(at - pose.getOrigin());
+        cell->addChildShape(local, capsule);
+    }
+    d.shape = std::make_unique<btEmptyShape>();
+    return true;
+}
 }  // namespace
 
 ShapeData BuildShape(const ColliderShape& shapeDesc, Vector3 scale, bool forBody, Collider* owner, btTransform& offset) {
@@ -143,6 +188,7 @@ ShapeData BuildShape(const ColliderShape& shapeDesc, Vector3 scale, bool forBody
         case K::Mesh: ok = mesh(d, shapeDesc, s, forBody, owner); break;
         case K::ConvexMesh: ok = mesh(d, shapeDesc, s, true, owner); break;
         case K::Terrain: ok = terrain(d, shapeDesc, s, owner, offset); break;
+        case K::Trees: ok = trees(d, shapeDesc, s, forBody, owner); break;
         default: ok = false; break;
     }
     if (!ok) return ShapeData{};

@@ -33,6 +33,7 @@ struct ColliderRec {
     // Statics and triggers are objects of their own; solids in a body are
     // children of its compound.
     std::unique_ptr<btCollisionObject> object;
+    std::vector<std::unique_ptr<btCollisionObject>> cellObjects;  // one per cell of the shape, beside `object`
     btTransform local = btTransform::getIdentity();  // the shape in the body's object frame
     int childIndex = -1;
     size_t slot = 0;  // place in the world's list

@@ -23,6 +23,14 @@ struct HeightGrid {
 // A Bullet shape with the data it reads (triangles, height samples).
 struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
+    // Static scenery spread far (a terrain's tree trunks) comes as cells,
+    // each an object of its own, so the broadphase sorts out what is near.
+    struct Cell {
+        std::unique_ptr<btCollisionShape> shape;
+        btTransform pose;  // in the collider's frame
+    };
+    std::vector<Cell> cells;
+    std::vector<std::unique_ptr<btCollisionShape>> parts;  // the cells' children
     std::unique_ptr<btStridingMeshInterface> mesh;
     std::vector<btScalar> vertices;
     std::vector<int> indices;
