@@ -25,6 +25,17 @@ void GoalArrow::Measure(Transform& vehicle) {
     scale_ = Mathf::Clamp(box.size().z / lengthForScale1, 1.0f, largestScale);
 }
 
+// Pointing along the heading the mission controller gave, its face towards the eye.
+void GoalArrow::Face(Vector3 eye) {
+    Transform* m = model.get();
+    if (!m) return;
+    Vector3 ahead = Quaternion::Euler(0, transform()->eulerAngles().y, 0) * Vector3::forward;
+    Vector3 toEye = eye - transform()->position();
+    Vector3 up = toEye - ahead * Vector3::Dot(toEye, ahead);
+    if (up.sqrMagnitude() < 1e-4f) up = Vector3::up;
+    m->setRotation(Quaternion::LookRotation(ahead, up.normalized()));
+}
+
 void GoalArrow::LateUpdate() {
     GameManager* gm = GameManager::instance.get();
     Transform* vehicle = gm ? gm->playerTransform.get() : nullptr;
@@ -38,10 +49,12 @@ void GoalArrow::LateUpdate() {
         transform()->setPosition(eye + m.MultiplyVector(Vector3::forward).normalized() * ahead +
                                  m.MultiplyVector(Vector3::up).normalized() * rise);
         transform()->setLocalScale(Vector3::one);
+        Face(eye);
         return;
     }
     transform()->setPosition(vehicle->renderMatrix().MultiplyPoint3x4(roof_) + Vector3::up * (lift * scale_));
     transform()->setLocalScale(Vector3::one * scale_);
+    if (view) Face(view->renderMatrix().MultiplyPoint3x4(Vector3::zero));
 }
 
 TH_REGISTER(GoalArrow)

@@ -6,10 +6,12 @@ namespace th {
 // Carries the direction arrow where the driver sees it in every view: above
 // the roof of the player's vehicle, or, while the camera rides on the vehicle
 // (the cab, the wheel, the roof mounts), in front of the camera, high in the
-// view. The mission controller turns it towards the goal; this only moves it,
-// and sizes it to the vehicle.
+// view. The mission controller turns it towards the goal; this moves it,
+// sizes it to the vehicle and turns its model (a flat arrow) about that
+// heading so that its face is towards the camera, however the goal lies.
 class GoalArrow : public MonoBehaviour {
     TH_COMPONENT(GoalArrow, MonoBehaviour)
+    Ref<Transform> model;
     float lift = 1.2f;         // m above the roof, at scale 1
     float ahead = 7;           // m in front of a camera on the vehicle
     float rise = 1.7f;         // m above that camera's line of sight
@@ -19,6 +21,7 @@ class GoalArrow : public MonoBehaviour {
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
+        v.field("model", model);
         v.field("lift", lift);
         v.field("ahead", ahead);
         v.field("rise", rise);
@@ -30,6 +33,7 @@ class GoalArrow : public MonoBehaviour {
 
 private:
     void Measure(Transform& vehicle);
+    void Face(Vector3 eye);
     Ref<Transform> measured_;
     Vector3 roof_;  // the top of the vehicle's body, in its own space
     float scale_ = 1;

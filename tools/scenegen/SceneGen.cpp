@@ -246,7 +246,9 @@ private:
         cull[11] = 400;  // traffic
         c["layerCullDistances"] = cull;
         components(cam).push_back(c);
-        components(cam).push_back(component("ChaseCamera"));
+        Json chase = component("ChaseCamera");
+        chase["obstacleMask"] = Json::array({"Default", "Vehicle", "TrafficCar", "Props", "Trees", "TreeCrowns"});
+        components(cam).push_back(chase);
         Json orbit = component("OrbitCamera");
         orbit["swingOnStart"] = 40;  // a three-quarter view, plainly not the chase view
         orbit["yMinLimit"] = 15;
@@ -274,15 +276,17 @@ private:
     }
 
     // The direction arrow, carried over the player's vehicle (or in front of a
-    // camera riding on it). The mission controller pitches it down by 60
-    // degrees; its model is pitched back past level, nose up by 25, so that a
-    // camera behind and above the vehicle sees its face.
+    // camera riding on it), its flat model turned to face the camera. The
+    // mission controller pitches it down by 60 degrees; the model is pitched
+    // back, so it lies level until the carrier turns it.
     Json Arrow() {
         Json arrow = object("Arrow");
         arrow["active"] = false;
-        components(arrow).push_back(component("GoalArrow"));
+        Json carrier = component("GoalArrow");
+        carrier["model"] = "/Arrow/Model";
+        components(arrow).push_back(carrier);
         Json model = object("Model");
-        model["rotation"] = vec(-85, 0, 0);
+        model["rotation"] = vec(-60, 0, 0);
         children(model).push_back(shape("Shaft", "box", "world/arrow", vec(0, 0, -0.6), vec(0.42, 0.22, 1.2),
                                         nullptr, false));
         children(model).push_back(shape("Head", "cone", "world/arrow", vec(0, 0, 0.0), vec(1.2, 0.9, 0.24),
@@ -313,6 +317,15 @@ private:
                                      {{"prototype", "tree:birch"}, {"radius", 0.22}, {"height", 6}}});
         components(trunks).push_back(tc2);
         children(terrain).push_back(trunks);
+        // Their crowns, which nothing collides with: the chase camera keeps out of them.
+        Json crowns = object("Tree Crowns");
+        crowns["layer"] = "TreeCrowns";
+        Json cc = component("TreeColliders");
+        cc["trunks"] = Json::array({{{"prototype", "tree:pine"}, {"radius", 2.1}, {"height", 9.5}, {"base", 2.2}},
+                                    {{"prototype", "tree:spruce"}, {"radius", 1.9}, {"height", 10}, {"base", 1.4}},
+                                    {{"prototype", "tree:birch"}, {"radius", 1.9}, {"height", 4.6}, {"base", 4.2}}});
+        components(crowns).push_back(cc);
+        children(terrain).push_back(crowns);
         out.push_back(terrain);
 
         const Json& lake = layout_["lake"];

@@ -151,6 +151,7 @@ void TreeColliders::DescribeShape(ColliderShape& out) const {
         mix(t.prototype.data(), t.prototype.size());
         mix(&t.radius, sizeof t.radius);
         mix(&t.height, sizeof t.height);
+        mix(&t.base, sizeof t.base);
     }
     out.detail = h;
 }

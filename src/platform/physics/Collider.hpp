@@ -152,18 +152,21 @@ struct TreeTrunk {
     std::string prototype;  // the terrain's tree prototype, "tree:pine"
     float radius = 0.3f;    // m, at the tree's width scale 1
     float height = 6;       // m, at its height scale 1
+    float base = 0;         // m above the ground where it starts, at height scale 1
 
     template <class V>
     void Reflect(V& v) {
         v.field("prototype", prototype);
         v.field("radius", radius);
         v.field("height", height);
+        v.field("base", base);
     }
 };
 
 // The trunks of the trees painted on a terrain: a static upright capsule at
 // every tree of a kind listed in `trunks`, so vehicles run into them; kinds
-// not listed (bushes) stay soft. It stands at the terrain's corner, on the
+// not listed (bushes) stay soft. On a layer that collides with nothing, the
+// same serves for shapes only queries meet (the crowns, for a camera). It stands at the terrain's corner, on the
 // terrain's object or an unmoved child of it, and without data of its own
 // takes the Terrain's (or the TerrainCollider's) there. Rebuilt when the data's version moves on.
 class TreeColliders : public Collider {

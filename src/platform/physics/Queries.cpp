@@ -219,12 +219,13 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
 }
 
 bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
-                         int layerMask, QueryTriggerInteraction triggers) {
+                         int layerMask, QueryTriggerInteraction triggers, const Rigidbody* ignore) {
     PhysicsWorld* w = queryWorld();
     Vector3 d = direction.normalized();
     float length = std::min(maxDistance, kLongestRay);
     if (!w || d.sqrMagnitude() < 0.5f || !(length > 0) || !(radius > 0)) return false;
     QueryFilter filter = filterFor(layerMask, triggers);
+    if (ignore) filter.ignoreBody = ignore->physicsRecord();
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin)), to(btQuaternion::getIdentity(), ToBt(origin + d * length));
     SweepCallback cb(*w, filter);

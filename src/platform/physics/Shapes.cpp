@@ -154,7 +154,8 @@ bool trees(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, bool forBody
             capsule = c.get();
             d.parts.push_back(std::move(c));
         }
-        btVector3 at(tree.position.x * t->size.x * s.x, tree.position.y * t->size.y * s.y + h / btScalar(200),
+        float base = trunk->base * tree.heightScale * s.y;
+        btVector3 at(tree.position.x * t->size.x * s.x, tree.position.y * t->size.y * s.y + base + h / btScalar(200),
                      tree.position.z * t->size.z * s.z);
         std::pair<int, int> key(static_cast<int>(std::floor(at.x() / kCell)), static_cast<int>(std::floor(at.z() / kCell)));
         btCompoundShape*& cell = cells[key];

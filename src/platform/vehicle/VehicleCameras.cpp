@@ -51,15 +51,53 @@ void ChaseCamera::TakeTargetSettings() {
 void ChaseCamera::SnapToTarget() {
     if (!target) return;
     placed_ = false;
-    Follow(1, 1);
+    Follow(1, 1, 1);
 }
 
 void ChaseCamera::LateUpdate() {
     float dt = Time::deltaTime();
-    Follow(rotationDamping * dt, heightDamping * dt);
+    Follow(rotationDamping * dt, heightDamping * dt, pullOutRate * dt);
 }
 
-void ChaseCamera::Follow(float rotationT, float heightT) {
+// The box round the followed body's solid colliders.
+Bounds ChaseCamera::TargetBounds() const {
+    Bounds box(drawnPosition(*target), Vector3::zero);
+    Rigidbody* body = targetBody.get();
+    if (!body) return box;
+    bool any = false;
+    for (Collider* c : body->GetComponentsInChildren<Collider>()) {
+        if (c->isTrigger || c->attachedRigidbody() != body || dynamic_cast<WheelCollider*>(c)) continue;
+        Bounds b = c->bounds();
+        if (any) box.Encapsulate(b);
+        else box = b, any = true;
+    }
+    return box;
+}
+
+Vector3 ChaseCamera::KeepClear(Vector3 from, Vector3 to, float outT) {
+    Vector3 way = to - from;
+    float length = way.magnitude();
+    if (length < 1e-3f) return to;
+    RaycastHit hit;
+    float allowed = 1;
+    if (Physics::SphereCast(from, obstacleRadius, way, hit, length, obstacleMask, QueryTriggerInteraction::Ignore,
+                            targetBody.get()))
+        allowed = std::max(0.0f, hit.distance / length);
+    // In at once, out gently.
+    reach_ = allowed < reach_ ? allowed : Mathf::Lerp(reach_, allowed, outT);
+    if (allowed - reach_ < 1e-3f) reach_ = allowed;
+    Vector3 p = from + way * reach_;
+    // No room between the vehicle and the obstacle: look down from above the roof.
+    Bounds box = TargetBounds();
+    box.Expand(obstacleRadius * 2);
+    if (box.Contains(p)) {
+        Vector3 back = Vector3::ProjectOnPlane(way, Vector3::up).normalized();
+        p = Vector3(from.x, box.max().y + obstacleRadius, from.z) + back * 0.5f;
+    }
+    return p;
+}
+
+void ChaseCamera::Follow(float rotationT, float heightT, float outT) {
     if (!target) return;
     Vector3 at = drawnPosition(*target);
     float wantedYaw = target->eulerAngles().y, wantedY = at.y + height;
@@ -72,8 +110,10 @@ void ChaseCamera::Follow(float rotationT, float heightT) {
     y_ = Mathf::Lerp(y_, wantedY, heightT);
     Vector3 p = at - Quaternion::Euler(0, yaw_, 0) * Vector3::forward * distance;
     p.y = y_;
-    transform()->setPosition(aboveGround(p, groundClearance, groundMask));
-    transform()->LookAt(at + Vector3::up * heightOffset);
+    Vector3 look = at + Vector3::up * heightOffset;
+    p = aboveGround(KeepClear(look, aboveGround(p, groundClearance, groundMask), outT), groundClearance, groundMask);
+    transform()->setPosition(p);
+    transform()->LookAt(look);
 }
 
 // ---------------------------------------------------------------- orbit camera

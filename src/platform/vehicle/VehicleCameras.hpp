@@ -26,7 +26,10 @@ class VehicleCameraConfig : public MonoBehaviour {
 
 // Follows a vehicle from behind and above, easing into its heading and
 // height so bumps and turns do not shake the view, and never sinking into
-// the ground behind it.
+// the ground behind it. A sphere swept out from the vehicle finds what
+// stands between it and the camera's place: the camera pulls in before it
+// at once and eases back out once the way is clear; with no room between the
+// vehicle and the obstacle it looks down from above the roof.
 class ChaseCamera : public MonoBehaviour {
     TH_COMPONENT(ChaseCamera, MonoBehaviour)
     Ref<Transform> target;
@@ -37,6 +40,9 @@ class ChaseCamera : public MonoBehaviour {
     float heightDamping = 2;       // 1/s
     float groundClearance = 1;     // m the camera keeps above the ground under it
     LayerMask groundMask = 1 | (1 << 8);  // Default and Terrain
+    LayerMask obstacleMask = LayerMask::GetMask({"Default", "Vehicle", "TrafficCar", "Props", "Trees"});
+    float obstacleRadius = 0.4f;  // m: the camera keeps this clear of what it passes
+    float pullOutRate = 1.2f;     // 1/s: how fast it eases back out
     // Run time.
     Ref<Rigidbody> targetBody;
 
@@ -51,6 +57,9 @@ class ChaseCamera : public MonoBehaviour {
         v.field("heightDamping", heightDamping);
         v.field("groundClearance", groundClearance);
         v.field("groundMask", groundMask);
+        v.field("obstacleMask", obstacleMask);
+        v.field("obstacleRadius", obstacleRadius);
+        v.field("pullOutRate", pullOutRate);
         v.field("targetBody", targetBody);
         v.method("SnapToTarget", &ChaseCamera::SnapToTarget);
     }
@@ -63,10 +72,17 @@ class ChaseCamera : public MonoBehaviour {
     void Start() override;
     void LateUpdate() override;
 
+    // The share of the way out to its place that the camera is allowed (1: all of it).
+    float reach() const { return reach_; }
+
 private:
-    void Follow(float rotationT, float heightT);
+    void Follow(float rotationT, float heightT, float outT);
+    // Where the camera may stand on the way from `from` out to `to`.
+    Vector3 KeepClear(Vector3 from, Vector3 to, float outT);
+    Bounds TargetBounds() const;
     float yaw_ = 0;
     float y_ = 0;
+    float reach_ = 1;
     bool placed_ = false;
 };
 

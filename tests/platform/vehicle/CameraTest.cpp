@@ -156,3 +156,88 @@ TEST_F(Cameras, OrbitCameraCirclesTheTargetUnderAFinger) {
     Vector3 centre = d.position() + Vector3::up * orbit.heightOffset;
     EXPECT_NEAR(Vector3::Distance(camera->transform()->position(), centre), orbit.distance, 0.05f);
 }
+
+// What stands behind the truck: a wall across the chase camera's way, then
+// nothing again; a wall hard against the tailboard; a tree's trunk.
+namespace {
+class ChaseObstacles : public Cameras {
+protected:
+    float rear = 0;  // z of the truck's tail
+    void SetUp() override {
+        Cameras::SetUp();
+        d.Settle();
+        rear = d.position().z;
+        for (Collider* c : d.vehicle->GetComponentsInChildren<Collider>())
+            if (!c->isTrigger && !dynamic_cast<WheelCollider*>(c)) rear = std::min(rear, c->bounds().min().z);
+    }
+    GameObject* Wall(float z) {
+        GameObject* wall = d.w.Create("Wall");
+        wall->transform()->setPosition({0, 5, z});
+        wall->AddComponent<BoxCollider>()->size = {30, 10, 0.5f};
+        return wall;
+    }
+    float behind() const { return d.position().z - camera->transform()->position().z; }
+    bool insideTruck() const {
+        Vector3 p = camera->transform()->position();
+        for (Collider* c : d.vehicle->GetComponentsInChildren<Collider>())
+            if (!c->isTrigger && !dynamic_cast<WheelCollider*>(c) && c->bounds().Contains(p)) return true;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(ChaseObstacles, TheCameraPullsInBeforeAWallAndEasesBackOutWhenItIsGone) {
+    ASSERT_GT(behind(), chase->distance - 1) << "at its distance to start with";
+    float wallZ = rear - 4;
+    GameObject* wall = Wall(wallZ);
+    Steps(d.w, 2);
+    Vector3 p = camera->transform()->position();
+    EXPECT_GT(p.z, wallZ + 0.25f + chase->obstacleRadius - 0.05f) << "in front of the wall, at once";
+    EXPECT_LT(behind(), d.position().z - wallZ);
+    EXPECT_FALSE(insideTruck());
+
+    DestroyImmediate(wall);
+    Steps(d.w, 5);
+    EXPECT_LT(behind(), chase->distance - 2) << "not snapping back out";
+    Seconds(d.w, 5);
+    EXPECT_NEAR(behind(), chase->distance, 1) << "back at its distance";
+    EXPECT_FLOAT_EQ(chase->reach(), 1);
+}
+
+TEST_F(ChaseObstacles, AWallAgainstTheTailboardSendsTheCameraAboveTheRoofNotIntoTheTruck) {
+    Wall(rear - 0.3f);
+    Seconds(d.w, 1);
+    EXPECT_FALSE(insideTruck());
+    Vector3 p = camera->transform()->position();
+    EXPECT_GT(p.z, rear - 0.3f + 0.25f) << "not in or behind the wall";
+    float roof = -1e9f;
+    for (Collider* c : d.vehicle->GetComponentsInChildren<Collider>())
+        if (!c->isTrigger) roof = std::max(roof, c->bounds().max().y);
+    EXPECT_GT(p.y, roof) << "looking down from above";
+    Vector3 look = (d.position() + Vector3::up * chase->heightOffset - p).normalized();
+    EXPECT_GT(Vector3::Dot(camera->transform()->forward(), look), 0.99f) << "at the truck";
+}
+
+TEST_F(ChaseObstacles, ATreeBehindTheTruckKeepsTheCameraOutOfItsTrunkAndCrown) {
+    // A pine straight behind, where the camera would stand.
+    auto data = std::make_shared<TerrainData>();
+    data->Allocate(33, {200, 10, 200});
+    data->treePrototypes = {{"tree:pine"}};
+    TreeInstance pine;
+    Vector3 spot = d.position() - Vector3::forward * chase->distance * 0.8f;
+    pine.position = {(spot.x + 100) / 200, 0, (spot.z + 100) / 200};
+    data->SetTreeInstances({pine});
+    GameObject* terrain = d.w.Create("Trees");
+    terrain->transform()->setPosition({-100, -0.05f, -100});
+    GameObject* trunk = d.w.Create("Tree Crown");
+    trunk->transform()->SetParent(terrain->transform(), false);
+    auto* crown = trunk->AddComponent<TreeColliders>();
+    crown->terrainData = data;
+    crown->trunks = {{"tree:pine", 2, 10, 2}};
+    Steps(d.w, 3);
+    Vector3 p = camera->transform()->position();
+    Vector2 fromTree(p.x - spot.x, p.z - spot.z);
+    EXPECT_GT(fromTree.magnitude(), 2 + chase->obstacleRadius - 0.05f) << "out of the crown";
+    EXPECT_GT(p.z, spot.z) << "between the tree and the truck";
+    EXPECT_FALSE(insideTruck());
+}
