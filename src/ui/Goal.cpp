@@ -9,19 +9,18 @@
 
 namespace th {
 
-namespace {
-const TaskGiver* nearestOfferingGiver(const FreeRideTaskController& fr, Vector3 from) {
+const TaskGiver* NearestGiver(const FreeRideTaskController& fr, Vector3 from, bool shown, float* distance) {
     const TaskGiver* best = nullptr;
     float bestDistance = 0;
     for (const Ref<TaskGiver>& g : fr.taskGivers) {
         const TaskGiver* giver = g.get();
-        if (!giver || !giver->gameObject()->activeInHierarchy() || giver->BlockMission) continue;
+        if (!giver || giver->BlockMission || giver->gameObject()->activeInHierarchy() != shown) continue;
         float d = Vector3::Distance(from, giver->transform()->position());
         if (!best || d < bestDistance) best = giver, bestDistance = d;
     }
+    if (distance) *distance = best ? bestDistance : 0;
     return best;
 }
-}  // namespace
 
 bool CurrentGoal(GoalSight& out) {
     out = GoalSight{};
@@ -35,7 +34,7 @@ bool CurrentGoal(GoalSight& out) {
             out.position = fr->transform()->position();
             return true;
         }
-        out.giver = nearestOfferingGiver(*fr, gm->playerTransform->position());
+        out.giver = NearestGiver(*fr, gm->playerTransform->position(), true);
         if (out.giver) out.position = out.giver->transform()->position();
         return out.giver != nullptr;
     }

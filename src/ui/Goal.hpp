@@ -5,6 +5,7 @@
 
 namespace th {
 
+class FreeRideTaskController;
 class TaskGiver;
 
 // Where the player is being sent now, for the arrow, the banner and the compass.
@@ -16,6 +17,10 @@ struct GoalSight {
 // The running mission's or free-ride task's goal zone; between free-ride tasks
 // the nearest giver that offers one. False when there is nowhere to go.
 bool CurrentGoal(GoalSight& out);
+
+// The nearest giver that offers a job: one shown (for the driven vehicle), or a
+// hidden one (another vehicle's). `distance` gets how far it is.
+const TaskGiver* NearestGiver(const FreeRideTaskController& fr, Vector3 from, bool shown, float* distance = nullptr);
 
 // The heading a camera looks along, degrees clockwise from north (+z).
 float ViewHeading(const Transform& view);

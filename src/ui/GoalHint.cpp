@@ -31,19 +31,17 @@ std::string GoalHint::Current() const {
         FreeRideTaskController* fr = FreeRideTaskController::OfGame();
         if (const Task* t = fr ? fr->RunningTask() : nullptr)
             return t->special_name.empty() ? "Follow the arrow to the goal" : t->special_name;
-        // Givers for other vehicles are hidden: name what the nearest one wants.
-        const TaskGiver* near = nullptr;
-        float best = nearGiver;
-        if (fr && gm && gm->playerTransform)
-            for (const Ref<TaskGiver>& g : fr->taskGivers) {
-                const TaskGiver* giver = g.get();
-                if (!giver || giver->BlockMission) continue;
-                float d = Vector3::Distance(giver->transform()->position(), gm->playerTransform->position());
-                if (d < best) best = d, near = giver;
-            }
-        if (!near) return idleText;
-        if (near->gameObject()->activeInHierarchy()) return "A job for your " + Wants(*near) + ": drive into the ring";
-        return "The job here needs the " + Wants(*near) + ": pick it in the garage";
+        if (!fr || !gm || !gm->playerTransform) return idleText;
+        // The nearest giver with a job for this vehicle, and the nearest hidden one (another vehicle's).
+        Vector3 at = gm->playerTransform->position();
+        float mineAt = 0, otherAt = 0;
+        const TaskGiver* mine = NearestGiver(*fr, at, true, &mineAt);
+        const TaskGiver* other = NearestGiver(*fr, at, false, &otherAt);
+        if (other && otherAt < standingAt && (!mine || otherAt < mineAt))
+            return "The job here needs the " + Wants(*other) + ": pick it in the garage";
+        if (mine && mineAt < nearGiver) return "A job for your " + Wants(*mine) + ": drive into the ring";
+        if (mine) return "Follow the arrow to a job for your " + Wants(*mine);
+        return idleText;
     }
     TaskController* tc = gm ? gm->taskController.get() : nullptr;
     std::string title = tc ? tc->currentTask.special_name : std::string();

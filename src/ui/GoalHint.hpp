@@ -18,7 +18,8 @@ class GoalHint : public MonoBehaviour {
     Ref<RectTransform> icon;  // an upward arrow
     Ref<Text> distance;
     std::string idleText = "Drive into a glowing ring to take a task";
-    float nearGiver = 60;  // m: a giver this close is named in the line
+    float nearGiver = 60;   // m: a giver this close is named in the line
+    float standingAt = 25;  // m: a hidden giver (another vehicle's) this close is named
     float turnRate = 10;   // 1/s: how fast the arrow swings round
 
     template <class V>
@@ -29,6 +30,7 @@ class GoalHint : public MonoBehaviour {
         v.field("distance", distance);
         v.field("idleText", idleText);
         v.field("nearGiver", nearGiver);
+        v.field("standingAt", standingAt);
         v.field("turnRate", turnRate);
     }
     void Update() override;

@@ -8,9 +8,11 @@
 #include "platform/input/Input.hpp"
 #include "platform/physics/Physics.hpp"
 #include "platform/render/Camera.hpp"
+#include "platform/render/Render.hpp"
 #include "platform/ui/UI.hpp"
 #include "platform/vehicle/VehicleCameras.hpp"
 #include "support/TestWorld.hpp"
+#include "tasks/FreeRideTaskController.hpp"
 #include "tasks/TaskController.hpp"
 
 using namespace th;
@@ -180,5 +182,70 @@ TEST(ShippedScenes, TheBannerAndTheCompassPointAtTheGoalWithItsDistance) {
         EXPECT_LT(std::fabs(Mathf::DeltaAngle(icon->transform()->localEulerAngles().z, c.iconTurn)), 8);
         float half = marker->transform()->parent()->gameObject()->GetComponent<RectTransform>()->rect().width / 2;
         EXPECT_NEAR(marker->anchoredPosition.x / half, c.markerX, 0.1f);
+    }
+}
+
+TEST(ShippedScenes, InFreeRideTheStationsAndTheGiversReadApartAndTheHintNamesTheVehicleAGiverWants) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    auto* pd = w.Add<PlayerData>("PlayerData");
+    pd->playerCars[0]->current = true;  // the logging truck
+    PlayerData::SetGameRegime(GameRegime::Free);
+    w.LoadScene(std::string("game"));
+    w.Step(90);
+    // The stations are labelled; the givers' signs name the vehicle they want, a giver of another vehicle's is hidden.
+    auto find = [](const char* path) {
+        GameObject* g = GameObject::Find(path);
+        EXPECT_NE(g, nullptr) << path;
+        return g;
+    };
+    auto label = [&](const char* path) {
+        GameObject* g = find(path);
+        TextMesh* t = g ? g->GetComponent<TextMesh>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    EXPECT_EQ(label("/Fuel Station/Sign/Label"), "FUEL");
+    EXPECT_EQ(label("/Repair Station/Sign/Label"), "REPAIR");
+    EXPECT_EQ(label("/Task Givers/base_gate_east/Marker/Title/Label"), "LOGGING TRUCK");
+    // Hidden objects are not found by path: go through the free-ride controller's givers.
+    Transform* west = nullptr;
+    for (auto& g : FreeRideTaskController::OfGame()->taskGivers)
+        if (g && g->gameObject()->name() == "base_gate_west") west = g->transform();
+    ASSERT_NE(west, nullptr);
+    EXPECT_FALSE(west->gameObject()->activeInHierarchy());
+    EXPECT_EQ(west->Find("Marker/Title/Label")->gameObject()->GetComponent<TextMesh>()->text, "LOGGING TRACTOR");
+    auto ringColour = [&](const char* path) {
+        GameObject* g = find(path);
+        MeshRenderer* r = g ? g->GetComponent<MeshRenderer>() : nullptr;
+        return r && r->sharedMaterial() ? r->sharedMaterial()->GetColor("_Color") : Color::clear;
+    };
+    // Square pads in red and blue; the givers' rings are round and amber.
+    auto ringShape = [&](const char* path) {
+        GameObject* g = find(path);
+        MeshFilter* f = g ? g->GetComponent<MeshFilter>() : nullptr;
+        return f && f->sharedMesh ? f->sharedMesh->name : std::string();
+    };
+    Color giver = ringColour("/Task Givers/base_gate_east/Marker/Ring");
+    std::string round = ringShape("/Task Givers/base_gate_east/Marker/Ring");
+    for (const char* station : {"/Fuel Station/Marker/Ring", "/Repair Station/Marker/Ring"}) {
+        Color c = ringColour(station);
+        EXPECT_GT(std::fabs(c.r - giver.r) + std::fabs(c.g - giver.g) + std::fabs(c.b - giver.b), 0.35f) << station;
+        EXPECT_NE(ringShape(station), round) << station;
+    }
+
+    // The line at the top names what the giver near by wants.
+    Transform* truck = GameManager::instance->playerTransform.get();
+    Text* hint = GameObject::Find("/HUD/Driving/Task/Goal/Label")->GetComponent<Text>();
+    struct Case {
+        Transform* near;
+        const char* says;
+    } cases[] = {{GameObject::Find("/Task Givers/base_gate_east")->transform(), "A job for your LOGGING TRUCK"},
+                 {west, "needs the LOGGING TRACTOR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Vector3 giver = c.near->position();
+        truck->setPosition(giver + Vector3(12, 1, 0));
+        w.Step(30);
+        EXPECT_NE(hint->text.find(c.says), std::string::npos) << hint->text;
     }
 }

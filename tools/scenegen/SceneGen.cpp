@@ -546,11 +546,19 @@ private:
             Json rs = component("RefillStat");
             rs["carStat"] = stat;
             components(o).push_back(rs);
-            Json ring = Json::object();
-            ring["prefab"] = "tasks/goal_zone";
-            ring["name"] = "Marker";
-            ring["set"] = {{"", {{"ZoneMarker.radius", r2(std::max(st["size"][0].get<double>(), st["size"][2].get<double>()) / 2)}}}};
-            children(o).push_back(ring);
+            // A square pad in the station's colour (round rings are the task givers') and a sign over it.
+            bool fuel = std::string(stat) == "Fuel";
+            std::string colour = fuel ? "fuel" : "repair";
+            Json pad = Json::object();
+            pad["prefab"] = "tasks/station_pad";
+            pad["name"] = "Marker";
+            pad["set"] = {{"Ring", {{"MeshRenderer.materials", Json::array({"materials/tasks/" + colour + "_ring.json"})}}},
+                          {"Wall", {{"MeshRenderer.materials", Json::array({"materials/tasks/" + colour + "_wall.json"})}}}};
+            children(o).push_back(pad);
+            Json sign = Json::object();
+            sign["prefab"] = fuel ? "tasks/fuel_sign" : "tasks/repair_sign";
+            sign["name"] = "Sign";
+            children(o).push_back(sign);
             out.push_back(o);
         }
 
@@ -856,7 +864,10 @@ private:
                 set["TaskGiver.chooseRandomly"] = true;
                 set["TaskGiver.randomMissionContainer"] = taskList;
             }
-            o["set"] = {{"", set}};
+            // The sign over the ring names the vehicle the giver's jobs are for.
+            std::string vehicle = giver["vehicle"];
+            std::string title = freeride_.contains("vehicleTitles") ? freeride_["vehicleTitles"].value(vehicle, vehicle) : vehicle;
+            o["set"] = {{"", set}, {"Marker/Title/Label", {{"TextMesh.text", title}}}};
             children(givers).push_back(o);
             ++g;
         }
