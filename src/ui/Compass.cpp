@@ -39,6 +39,8 @@ void CompassStrip::Start() {
         if (i % 3 == 0) AddMark(b, true, names[i / 3]);
         else AddMark(b, false, nullptr);
     }
+    // The goal's marker is drawn over the marks.
+    if (RectTransform* marker = goalMarker.get()) marker->transform()->SetAsLastSibling();
 }
 
 float CompassStrip::Place(float bearing, float heading) const {

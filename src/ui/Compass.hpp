@@ -7,9 +7,9 @@
 namespace th {
 
 // A strip under the goal banner that turns with the view: the compass points
-// and a tick every 15 degrees slide across it, and a marker stands over the
-// goal's bearing (at the nearer end when the goal is out of the strip), with
-// the bearing's name under it.
+// and a tick every 15 degrees slide across it, and a marker naming the goal's
+// bearing ("NNE") stands at that bearing, at the nearer end when the goal is
+// out of the strip.
 class CompassStrip : public MonoBehaviour {
     TH_COMPONENT(CompassStrip, MonoBehaviour)
     float span = 150;  // degrees across the strip

@@ -22,18 +22,26 @@ void GoalArrow::Measure(Transform& vehicle) {
     }
     if (!any) box = Bounds(Vector3(0, 1, 0), Vector3(2, 2, 4));
     roof_ = Vector3(box.center.x, box.max().y, box.center.z);
-    scale_ = Mathf::Clamp(box.size().z / lengthForScale1, 1.0f, largestScale);
+    scale_ = Mathf::Clamp(box.size().z / lengthForScale1, smallestScale, largestScale);
 }
 
-// Pointing along the heading the mission controller gave, its face towards the eye.
+// Flat towards the eye, and turned in that plane as a map arrow would be: up
+// the picture for a goal straight ahead of the eye, to the right for one to
+// the right, down for one behind. (Drawn along the ground, an arrow pointing
+// away from a camera behind it would be seen edge on.)
 void GoalArrow::Face(Vector3 eye) {
     Transform* m = model.get();
     if (!m) return;
-    Vector3 ahead = Quaternion::Euler(0, transform()->eulerAngles().y, 0) * Vector3::forward;
-    Vector3 toEye = eye - transform()->position();
-    Vector3 up = toEye - ahead * Vector3::Dot(toEye, ahead);
-    if (up.sqrMagnitude() < 1e-4f) up = Vector3::up;
-    m->setRotation(Quaternion::LookRotation(ahead, up.normalized()));
+    Vector3 at = transform()->position();
+    Vector3 toEye = (eye - at).normalized();
+    Vector3 up = Vector3::ProjectOnPlane(Vector3::up, toEye);
+    if (up.sqrMagnitude() < 1e-4f) up = Vector3::ProjectOnPlane(Vector3::forward, toEye);  // looking straight down
+    up = up.normalized();
+    Vector3 right = Vector3::Cross(toEye, up);
+    float turn = Mathf::DeltaAngle(Mathf::Atan2(at.x - eye.x, at.z - eye.z) * Mathf::Rad2Deg, transform()->eulerAngles().y) *
+                 Mathf::Deg2Rad;
+    Vector3 along = up * std::cos(turn) + right * std::sin(turn);
+    m->setRotation(Quaternion::LookRotation(along, toEye));
 }
 
 void GoalArrow::LateUpdate() {
@@ -48,7 +56,7 @@ void GoalArrow::LateUpdate() {
         Vector3 eye = m.MultiplyPoint3x4(Vector3::zero);
         transform()->setPosition(eye + m.MultiplyVector(Vector3::forward).normalized() * ahead +
                                  m.MultiplyVector(Vector3::up).normalized() * rise);
-        transform()->setLocalScale(Vector3::one);
+        transform()->setLocalScale(Vector3::one * smallestScale);
         Face(eye);
         return;
     }

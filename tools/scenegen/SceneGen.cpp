@@ -558,6 +558,7 @@ private:
             Json sign = Json::object();
             sign["prefab"] = fuel ? "tasks/fuel_sign" : "tasks/repair_sign";
             sign["name"] = "Sign";
+            if (fuel) sign["position"] = vec(-2, 0, 0);  // a step away from the pumps' canopy
             children(o).push_back(sign);
             out.push_back(o);
         }
@@ -867,7 +868,9 @@ private:
             // The sign over the ring names the vehicle the giver's jobs are for.
             std::string vehicle = giver["vehicle"];
             std::string title = freeride_.contains("vehicleTitles") ? freeride_["vehicleTitles"].value(vehicle, vehicle) : vehicle;
-            o["set"] = {{"", set}, {"Marker/Title/Label", {{"TextMesh.text", title}}}};
+            o["set"] = {{"", set},
+                        {"Marker/Title/Label", {{"TextMesh.text", title}}},
+                        {"Marker/Title/Shadow", {{"TextMesh.text", title}}}};
             children(givers).push_back(o);
             ++g;
         }

@@ -14,5 +14,8 @@ shot() {  # scene script
 shot menu menu.txt
 shot menu freeride.txt
 shot menu win.txt
+shot menu mission1.txt
+shot menu stations.txt
+shot menu rescue.txt
 shot menu dusk.txt
 ls -1 docs/screenshots
