@@ -104,6 +104,11 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
         for (auto& car : gm->cars) active += car && car->view && car->view->activeInHierarchy();
         EXPECT_EQ(active, 1);
         EXPECT_EQ(gm->taskController->currentTask.reward, static_cast<int>(m.find("reward")->asNumber()));
+        // Where the goal's ring is drawn, the mission is done: the finish reaches as far.
+        char path[64];
+        std::snprintf(path, sizeof path, "/Missions/Mission %02d/Finish", n);
+        if (GameObject* finish = GameObject::Find(path))
+            EXPECT_FLOAT_EQ(finish->GetComponent<SphereCollider>()->radius, gm->taskController->currentTask.radius);
     }
 }
 

@@ -693,6 +693,10 @@ private:
         place(o, position, yaw);
         return o;
     }
+    // A checkpoint or finish whose trigger is as wide as the goal zone drawn round it: the
+    // player is done where the ring says, and the arrow, which goes out in the zone, is not
+    // missed on the last metres.
+    static void Reach(Json& marker, double radius) { marker["set"][""]["SphereCollider.radius"] = radius; }
 
     // ---- where a mission start faces ----
 
@@ -788,12 +792,14 @@ private:
                                                                 : base + "/Finish";
                         cp["set"] = {{"", {{"Checkpoint.newTarget", next}}}};
                     }
+                    Reach(cp, radius);
                     children(mo).push_back(cp);
                 }
                 if (g.contains("then")) {
                     const Place& p = P(g["then"]);
                     Json fin = Marker("tasks/finish", "Finish", p.position, 0);
                     fin["active"] = false;
+                    Reach(fin, radius);
                     children(mo).push_back(fin);
                 }
                 place(goal, chain[0]["position"], 0);
@@ -801,9 +807,11 @@ private:
                 const Place& p = P(g["at"]);
                 radius = p.radius > 0 ? p.radius : 9;
                 place(goal, p.position, 0);
-                if (kind == "finish" || kind == "delivery")
-                    children(mo).push_back(Marker("tasks/finish", "Finish", p.position, 0));
-                else
+                if (kind == "finish" || kind == "delivery") {
+                    Json fin = Marker("tasks/finish", "Finish", p.position, 0);
+                    Reach(fin, radius);
+                    children(mo).push_back(fin);
+                } else
                     children(mo).push_back(Marker("tasks/goal_zone", "Zone", p.position, 0));
             }
             children(mo).push_back(goal);
@@ -850,6 +858,7 @@ private:
                 std::string goalName = name + " goal " + std::to_string(++t);
                 Json fin = Marker("tasks/finish", goalName, dest.position, 0);
                 fin["active"] = false;
+                Reach(fin, dest.radius > 0 ? dest.radius : 10);
                 children(goals).push_back(fin);
                 std::string path = "/Free Ride Goals/" + goalName;
                 Json m = task;
