@@ -1,12 +1,13 @@
 // A new player's ways through the shipped game, run on the real binary with
-// console scripts: the menu, a mission won, a free-ride task paid, a station,
-// a rescue, the pause menu, and what the next start finds.
+// console scripts: the menu, the first mission won with the keys alone, a
+// free-ride task paid, a station, a rescue onto the repair pad, the pause
+// menu, and what the next start finds.
 #include "ScenarioKit.hpp"
 
 using namespace th;
 using th::test::Scenario;
 
-TEST_F(Scenario, TheFirstMissionIsWonFromTheMenuAndTheNextStartKeepsTheProgress) {
+TEST_F(Scenario, TheFirstMissionIsWonFromTheMenuWithKeysAloneAndTheNextStartKeepsTheProgress) {
     std::string out;
     ASSERT_EQ(Play("mission1.txt", out), 0) << out;
     Saved();
