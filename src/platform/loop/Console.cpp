@@ -346,16 +346,6 @@ bool Console::Evaluate(const std::vector<std::string>& t, size_t& pos, Value& ou
         pos += 6;
         return true;
     }
-    if (first == "where" && pos + 1 < t.size()) {  // PROBE (not for commit)
-        GameObject* g = FindObject(t[pos + 1]);
-        if (!g) { error = "no object"; return false; }
-        Vector3 p = g->transform()->position(), e = g->transform()->eulerAngles();
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "t=%.2f %.2f %.2f %.2f yaw %.1f pitch %.1f roll %.1f", Time::time(), p.x, p.y, p.z, e.y, e.x, e.z);
-        out = Value(std::string(buf));
-        pos += 2;
-        return true;
-    }
     if (first == "log" && pos + 1 < t.size()) {
         out = Value(Debug::Contains(t[pos + 1]));
         pos += 2;
