@@ -43,6 +43,16 @@ Vector3 startOf(const Value& layout, const std::string& name) {
     return {};
 }
 
+// The first mission, its tutorial done, a second and a half in.
+void StartFirstMission(TestWorld& w) {
+    PlayerData::ResetClassState();
+    PlayerData::SetGameRegime(GameRegime::Missions);
+    PlayerData::missionLevel = 1;
+    PlayerData::tutorialCompleted = 1;
+    w.LoadScene(std::string("game"));
+    w.Step(90);
+}
+
 // How far a point lies off the nearest road's edge (negative: on the road).
 float offRoad(const Value& layout, Vector3 p) {
     float best = 1e9f;
@@ -114,12 +124,7 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
 
 TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheViewAndTheArrowStaysInSight) {
     TestWorld w;
-    PlayerData::ResetClassState();
-    PlayerData::SetGameRegime(GameRegime::Missions);
-    PlayerData::missionLevel = 1;
-    PlayerData::tutorialCompleted = 1;
-    w.LoadScene(std::string("game"));
-    w.Step(90);
+    StartFirstMission(w);
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);
     Transform& view = *camera->transform();
@@ -154,12 +159,7 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheViewAndTheArrowStaysInS
 
 TEST(ShippedScenes, TheBannerAndTheCompassPointAtTheGoalWithItsDistance) {
     TestWorld w;
-    PlayerData::ResetClassState();
-    PlayerData::SetGameRegime(GameRegime::Missions);
-    PlayerData::missionLevel = 1;
-    PlayerData::tutorialCompleted = 1;
-    w.LoadScene(std::string("game"));
-    w.Step(90);
+    StartFirstMission(w);
     GameManager* gm = GameManager::instance.get();
     Transform* car = gm->playerTransform.get();
     Vector3 goal = gm->taskController->transform()->position();
