@@ -43,7 +43,7 @@ TEST_F(WorldEdge, TheBorderFenceStopsACarDrivenAtItFlatOut) {
     GameManager* gm = Start(GameRegime::Missions);  // mission 1: the UAZ, the fastest
     ASSERT_TRUE(gm && gm->playerTransform);
     Transform* car = gm->playerTransform.get();
-    Place(car, 20, 380, 0);  // facing north, 126 m from the fence
+    Place(car, -31, 380, 0);  // facing north, 126 m from the fence, down a lane without trees
     Input::SetVirtualAxis("Vertical", 1);
     float furthest = 0, fastest = 0;
     for (int i = 0; i < 60 * 14; ++i) {
