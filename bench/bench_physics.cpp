@@ -2,7 +2,7 @@
 // 10-tonne trucks on a 257 x 257 terrain. The logs are dropped in a heap and
 // are still landing and rolling while the steps are timed; the trucks drive.
 // The second case adds the trunks of painted trees at the game map's density,
-// among which the trucks drive and into which they run.
+// round the heap's clearing, among which the trucks drive and into which they run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,16 +68,18 @@ void addLog(const TerrainData& t, float x, float z, float lift, float yaw) {
 }
 }  // namespace
 
-// Trees all over the terrain, as many per square metre as on the game's map.
+// Trees all over the terrain, as many per square metre as on the game's map,
+// but for a clearing round the log heap, as the map clears its forest landings.
 void plantTrees(TerrainData& data, GameObject& terrain) {
     const int count = 18000 / 4;  // the map is four times this terrain
     data.treePrototypes = {{"tree:pine"}, {"tree:birch"}};
     std::vector<TreeInstance> trees;
-    for (int i = 0; i < count; ++i) {
+    while (static_cast<int>(trees.size()) < count) {
         TreeInstance t;
         t.position = {Random::Range(0.0f, 1.0f), 0, Random::Range(0.0f, 1.0f)};
+        if (Vector2((t.position.x - 0.5f) * 512, (t.position.z - 0.5f) * 512).magnitude() < 50) continue;
         t.position.y = data.GetInterpolatedHeight(t.position.x, t.position.z) / data.size.y;
-        t.prototypeIndex = i % 2;
+        t.prototypeIndex = static_cast<int>(trees.size() % 2);
         t.widthScale = Random::Range(0.85f, 1.2f);
         t.heightScale = Random::Range(0.8f, 1.4f);
         trees.push_back(t);
