@@ -64,13 +64,13 @@ void CompassStrip::LateUpdate() {
         g->color = c;
         r->anchoredPosition = {at * half, r->anchoredPosition.y};
     }
-    GoalSight goal;
+    Vector3 goal;
     GameManager* gm = GameManager::instance.get();
     bool shown = CurrentGoal(goal) && gm && gm->playerTransform;
     if (RectTransform* marker = goalMarker.get()) {
         marker->gameObject()->SetActive(shown);
         if (shown) {
-            float bearing = Bearing(gm->playerTransform->position(), goal.position);
+            float bearing = Bearing(gm->playerTransform->position(), goal);
             float at = Mathf::Clamp(Place(bearing, heading), -1.0f, 1.0f);
             marker->anchoredPosition = {at * half, marker->anchoredPosition.y};
             if (Text* label = goalLabel.get()) label->text = CompassPoint(bearing);

@@ -22,8 +22,7 @@ const TaskGiver* NearestGiver(const FreeRideTaskController& fr, Vector3 from, bo
     return best;
 }
 
-bool CurrentGoal(GoalSight& out) {
-    out = GoalSight{};
+bool CurrentGoal(Vector3& position) {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->playerTransform) return false;
     if (PlayerData::GameRegime() == GameRegime::Free) {
@@ -31,16 +30,16 @@ bool CurrentGoal(GoalSight& out) {
         if (!fr) return false;
         if (const Task* t = fr->RunningTask()) {
             if (t->radius == 0) return false;
-            out.position = fr->transform()->position();
+            position = fr->transform()->position();
             return true;
         }
-        out.giver = NearestGiver(*fr, gm->playerTransform->position(), true);
-        if (out.giver) out.position = out.giver->transform()->position();
-        return out.giver != nullptr;
+        const TaskGiver* giver = NearestGiver(*fr, gm->playerTransform->position(), true);
+        if (giver) position = giver->transform()->position();
+        return giver != nullptr;
     }
     TaskController* tc = gm->taskController.get();
     if (!tc || tc->currentTask.radius == 0) return false;
-    out.position = tc->transform()->position();
+    position = tc->transform()->position();
     return true;
 }
 

@@ -8,15 +8,10 @@ namespace th {
 class FreeRideTaskController;
 class TaskGiver;
 
-// Where the player is being sent now, for the arrow, the banner and the compass.
-struct GoalSight {
-    Vector3 position;
-    const TaskGiver* giver = nullptr;  // between free-ride tasks: the nearest giver offering one
-};
-
-// The running mission's or free-ride task's goal zone; between free-ride tasks
-// the nearest giver that offers one. False when there is nowhere to go.
-bool CurrentGoal(GoalSight& out);
+// Where the player is being sent now, for the banner and the compass: the
+// running mission's or free-ride task's goal zone; between free-ride tasks the
+// nearest giver that offers one. False when there is nowhere to go.
+bool CurrentGoal(Vector3& position);
 
 // The nearest giver that offers a job: one shown (for the driven vehicle), or a
 // hidden one (another vehicle's). `distance` gets how far it is.

@@ -52,14 +52,14 @@ std::string GoalHint::Current() const {
 void GoalHint::TurnArrow() {
     RectTransform* arrow = icon.get();
     if (!arrow) return;
-    GoalSight goal;
+    Vector3 goal;
     GameManager* gm = GameManager::instance.get();
     Camera* cam = Camera::main();
     bool shown = gm && gm->playerTransform && cam && CurrentGoal(goal);
     if (arrow->gameObject()->activeSelf() != shown) arrow->gameObject()->SetActive(shown);
     if (!shown) return;
     // Up on the screen is where the camera looks; the arrow turns clockwise for a goal to the right.
-    float relative = Mathf::DeltaAngle(ViewHeading(*cam->transform()), Bearing(gm->playerTransform->position(), goal.position));
+    float relative = Mathf::DeltaAngle(ViewHeading(*cam->transform()), Bearing(gm->playerTransform->position(), goal));
     angle_ = Mathf::LerpAngle(angle_, -relative, Mathf::Clamp01(turnRate * Time::unscaledDeltaTime()));
     arrow->transform()->setLocalEulerAngles({0, 0, angle_});
 }
@@ -75,11 +75,11 @@ void GoalHint::Update() {
         if (l->text != s) l->text = s;
     }
     if (Text* d = distance.get()) {
-        GoalSight goal;
+        Vector3 goal;
         GameManager* gm = GameManager::instance.get();
         std::string s;
         if (gm && gm->playerTransform && CurrentGoal(goal))
-            s = Metres(Vector3::Distance(gm->playerTransform->position(), goal.position));
+            s = Metres(Vector3::Distance(gm->playerTransform->position(), goal));
         if (d->text != s) d->text = s;
     }
 }
