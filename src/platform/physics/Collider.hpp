@@ -166,9 +166,10 @@ struct TreeTrunk {
 // The trunks of the trees painted on a terrain: a static upright capsule at
 // every tree of a kind listed in `trunks`, so vehicles run into them; kinds
 // not listed (bushes) stay soft. On a layer that collides with nothing, the
-// same serves for shapes only queries meet (the crowns, for a camera). It stands at the terrain's corner, on the
-// terrain's object or an unmoved child of it, and without data of its own
-// takes the Terrain's (or the TerrainCollider's) there. Rebuilt when the data's version moves on.
+// same serves for shapes only queries meet (the crowns, for a camera). It
+// stands at the terrain's corner, on the terrain's object or an unmoved child
+// of it, and without data of its own takes the Terrain's (or the
+// TerrainCollider's) there. Rebuilt when the data's version moves on.
 class TreeColliders : public Collider {
     TH_COMPONENT(TreeColliders, Collider)
     std::shared_ptr<TerrainData> terrainData;

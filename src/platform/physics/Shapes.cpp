@@ -129,6 +129,7 @@ bool terrain(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, Collider* 
     d.shape = std::move(shape);
     return true;
 }
+
 // One capsule per tree with a trunk, gathered in cells of the ground; the
 // shape itself is empty. Trees of one size share their capsule.
 bool trees(ShapeData& d, const ColliderShape& shapeDesc, Vector3 s, bool forBody, Collider* owner) {
