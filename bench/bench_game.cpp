@@ -4,9 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <filesystem>
-
 #include "FrameTimes.hpp"
+#include "GameViews.hpp"
 #include "core/PlayerData.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/loop/World.hpp"
@@ -15,22 +14,6 @@
 using namespace th;
 
 namespace {
-// A player who owns the logging truck and picked it for free ride.
-void freeRidePlayer() {
-    auto dir = std::filesystem::temp_directory_path() / "th-bench-game";
-    std::filesystem::create_directories(dir);
-    Application::SetPersistentDataPath(dir.string());
-    Application::SetConfigPath(dir.string());
-    PlayerPrefs::Reload();
-    PlayerData::ResetClassState();
-    GameObject* g = GameObject::Create("PlayerData", World::current()->persistentScene());
-    auto* pd = g->AddComponent<PlayerData>();
-    PlayerPrefs::SetInt("GoldCurrent", 5000);
-    pd->playerCars[0]->current = true;
-    pd->SaveData();
-    PlayerData::SetGameRegime(GameRegime::Free);
-}
-
 double peakMegabytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -40,14 +23,14 @@ double peakMegabytes() {
 
 static void BM_GameSceneLoad(benchmark::State& state) {
     World w(WorldOptions{true, 1});
-    freeRidePlayer();
+    bench::FreeRidePlayer("th-bench-game");
     for (auto _ : state) w.LoadSceneNow("game");
     state.counters["objects"] = static_cast<double>(w.activeScene().objectCount());
 }
 
 static void BM_GameFrameHeadless(benchmark::State& state) {
     World w(WorldOptions{true, 1});
-    freeRidePlayer();
+    bench::FreeRidePlayer("th-bench-game");
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);  // past the start routine
     Input::SetVirtualAxis("Vertical", 1);
@@ -66,7 +49,7 @@ static void BM_GameFrameRendered(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    freeRidePlayer();
+    bench::FreeRidePlayer("th-bench-game");
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);
     r->WaitForGpu();

@@ -19,7 +19,17 @@ class Context;
 class Device;
 class SceneRenderer;
 class ImGuiLayer;
+class PassProfile;
 }  // namespace gl
+
+// One pass of the last frame: its GPU and CPU time when pass timing is on,
+// and what it drew.
+struct RenderPassCost {
+    std::string name;
+    double ms = 0;
+    int64_t triangles = 0;
+    int drawCalls = 0;
+};
 
 class RenderSystem : public EngineSystem, public detail::RenderBackend {
 public:
@@ -47,6 +57,11 @@ public:
     int lastDrawCalls() const { return lastDrawCalls_; }
     int lastTreeDrawCalls() const { return lastTreeDraws_; }
     int lastTreesDrawn() const { return lastTreesDrawn_; }
+    int64_t lastTriangles() const { return lastTriangles_; }
+    // The last frame pass by pass (shadows, opaque, terrain, trees, sky, ...,
+    // hud). With timing on, the GPU is waited for between passes (benchmarks only).
+    const std::vector<RenderPassCost>& lastPasses() const;
+    void SetPassTiming(bool on);
     RenderTexture& screen() { return *screen_; }
     static RenderSystem* current();
 
@@ -65,6 +80,7 @@ private:
 
     std::unique_ptr<gl::Context> context_;
     std::unique_ptr<gl::Device> device_;
+    std::unique_ptr<gl::PassProfile> profile_;
     std::unique_ptr<gl::SceneRenderer> scene_;
     std::unique_ptr<gl::ImGuiLayer> imgui_;
     std::shared_ptr<RenderTexture> screen_;
@@ -74,6 +90,7 @@ private:
     std::vector<std::string> pendingShots_;
     std::string exitShot_;
     int lastDrawCalls_ = 0, lastTreeDraws_ = 0, lastTreesDrawn_ = 0;
+    int64_t lastTriangles_ = 0;
     int64_t drawCallSum_ = 0, framesDrawn_ = 0;
 };
 

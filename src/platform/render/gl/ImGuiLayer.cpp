@@ -75,7 +75,7 @@ void ImGuiLayer::ProcessEvent(const SDL_Event& e) {
     ImGui_ImplSDL2_ProcessEvent(&e);
 }
 
-void ImGuiLayer::Frame(int w, int h, float dt) {
+ImGuiLayer::Drawn ImGuiLayer::Frame(int w, int h, float dt) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     ImGui_ImplOpenGL3_NewFrame();
@@ -93,7 +93,12 @@ void ImGuiLayer::Frame(int w, int h, float dt) {
         Debug::LogError(Str("Overlay: ", ex.what()));
     }
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    Drawn d;
+    d.triangles = data->TotalIdxCount / 3;
+    for (int i = 0; i < data->CmdListsCount; ++i) d.drawCalls += data->CmdLists[i]->CmdBuffer.Size;
+    return d;
 }
 
 const detail::Glyph* ImGuiLayer::Find(unsigned cp, bool bold) const {

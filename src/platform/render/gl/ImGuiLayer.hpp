@@ -1,6 +1,7 @@
 #pragma once
 // Platform-internal: the ImGui context the 2D overlay draws into, its fonts
 // (also the glyphs of 3D text), and its GL3 (and, in a window, SDL2) backend.
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -24,7 +25,11 @@ public:
 
     void ProcessEvent(const SDL_Event& e);
     // One overlay frame drawn into the bound framebuffer of size w x h.
-    void Frame(int w, int h, float dt);
+    struct Drawn {
+        int drawCalls = 0;
+        int64_t triangles = 0;
+    };
+    Drawn Frame(int w, int h, float dt);
 
     const detail::Glyph* Find(unsigned codepoint, bool bold) const override;
     float pixelSize() const override;

@@ -13,6 +13,7 @@
 #include "platform/render/gl/Context.hpp"
 #include "platform/render/gl/Device.hpp"
 #include "platform/render/gl/ImGuiLayer.hpp"
+#include "platform/render/gl/PassProfile.hpp"
 #include "platform/render/gl/SceneRenderer.hpp"
 
 namespace th {
@@ -34,7 +35,8 @@ Matrix4x4 unitOrtho() { return Matrix4x4::Ortho(0, 1, 0, 1, -1, 100); }
 
 RenderSystem::RenderSystem(std::unique_ptr<gl::Context> context) : context_(std::move(context)) {
     device_ = std::make_unique<gl::Device>(context_->isGles());
-    scene_ = std::make_unique<gl::SceneRenderer>(*device_);
+    profile_ = std::make_unique<gl::PassProfile>(*device_);
+    scene_ = std::make_unique<gl::SceneRenderer>(*device_, *profile_);
     imgui_ = std::make_unique<gl::ImGuiLayer>(*context_);
     scene_->SetFont(imgui_.get(), imgui_->atlas());
     int w = 0, h = 0;
@@ -57,6 +59,7 @@ RenderSystem::~RenderSystem() {
     RenderTexture::setActive(nullptr);
     imgui_.reset();
     scene_.reset();
+    profile_.reset();
     screen_.reset();
     blitMaterial_.reset();
     device_.reset();
@@ -66,6 +69,8 @@ RenderSystem::~RenderSystem() {
 RenderSystem* RenderSystem::current() { return g_current; }
 bool RenderSystem::isWindow() const { return context_->isWindow(); }
 void RenderSystem::WaitForGpu() { glFinish(); }
+const std::vector<RenderPassCost>& RenderSystem::lastPasses() const { return profile_->passes(); }
+void RenderSystem::SetPassTiming(bool on) { profile_->timing = on; }
 
 void RenderSystem::PumpWindowEvents() {
     context_->PumpEvents([this](const SDL_Event& e) { imgui_->ProcessEvent(e); });
@@ -83,6 +88,8 @@ void RenderSystem::Render() {
     device_->ResetStateCache();
     scene_->BeginFrame();
     Renderer::AdvanceFrameCounter();
+    profile_->BeginFrame();
+    profile_->Mark("clear");
 
     device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
     glClearColor(0, 0, 0, 1);
@@ -100,9 +107,13 @@ void RenderSystem::Render() {
     for (Camera* c : cams)
         if (c->isLive()) scene_->RenderCamera(*c, screen_.get());
 
+    profile_->Mark("hud");
     device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
-    imgui_->Frame(w, h, Time::unscaledDeltaTime());
+    gl::ImGuiLayer::Drawn hud = imgui_->Frame(w, h, Time::unscaledDeltaTime());
+    device_->drawCalls += hud.drawCalls;
+    device_->triangles += hud.triangles;
     device_->ResetStateCache();
+    profile_->Mark("present");
 
     if (context_->isWindow()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, device_->Framebuffer(screen_.get()));
@@ -114,8 +125,10 @@ void RenderSystem::Render() {
     } else {
         glFlush();  // let the GPU start on this frame while the next one is built
     }
+    profile_->EndFrame();
 
     lastDrawCalls_ = device_->drawCalls;
+    lastTriangles_ = device_->triangles;
     lastTreeDraws_ = scene_->treeDrawCalls();
     lastTreesDrawn_ = scene_->treesDrawn();
     drawCallSum_ += lastDrawCalls_;
@@ -133,6 +146,7 @@ void RenderSystem::Render() {
 
 void RenderSystem::CollectStats(FrameStats& s) {
     s.counters["draw calls"] = lastDrawCalls_;
+    s.counters["triangles"] = static_cast<double>(lastTriangles_);
     s.counters["draw calls (mean)"] = framesDrawn_ ? static_cast<double>(drawCallSum_) / framesDrawn_ : 0;
     s.counters["tree draw calls"] = lastTreeDraws_;
     s.counters["trees drawn"] = lastTreesDrawn_;

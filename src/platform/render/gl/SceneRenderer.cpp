@@ -67,7 +67,7 @@ Program* SceneRenderer::ProgramFor(const Shader& s, int pass, const Material* m,
     return d_.GetProgram(s, pass, m ? m->keywordMask() : 0);
 }
 
-SceneRenderer::SceneRenderer(Device& d) : d_(d), terrain_(d) {
+SceneRenderer::SceneRenderer(Device& d, PassProfile& profile) : d_(d), profile_(profile), terrain_(d, profile) {
     lineMaterial_ = MaterialOr("", "Lines");
     particleMaterial_ = MaterialOr("materials/Particle.json", "Particles");
     defaultMaterial_ = MaterialOr("materials/Default.json", "Standard");
@@ -521,18 +521,25 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
     d_.ForgetMaterial();
     d_.SetDefaultDepthTextures();
     SetupGlobals(v, drawVp);
+    profile_.Mark("shadows");
     ShadowPass(v);
+    profile_.Mark("clear");
     d_.BindTarget(drawInto, drawVp);
     Clear(cam, drawVp);
+    profile_.Mark("opaque");
     Collect(v);
     DrawItems(v, false);
     DrawTerrains(v);
+    profile_.Mark("sky");
     DrawSky(v);
+    profile_.Mark("transparent");
     DrawItems(v, true);
     if (temp) {
+        profile_.Mark("effects");
         RunEffects(cam, effects, temp, final, vp, d_.globals);
         RenderTexture::ReleaseTemporary(temp);
     }
+    profile_.Mark("other");
     d_.SetDefaultDepthTextures();
     effectDepth_ = outerDepth;
     BindDepthTexture(outerDepth);

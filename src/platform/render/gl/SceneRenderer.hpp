@@ -10,6 +10,7 @@
 #include "platform/render/Camera.hpp"
 #include "platform/render/TextMesh.hpp"
 #include "platform/render/gl/Device.hpp"
+#include "platform/render/gl/PassProfile.hpp"
 #include "platform/render/gl/TerrainDraw.hpp"
 
 namespace th {
@@ -20,7 +21,7 @@ namespace th::gl {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(Device& d);
+    SceneRenderer(Device& d, PassProfile& profile);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -89,6 +90,7 @@ private:
     void BindDepthTexture(GLuint tex);
 
     Device& d_;
+    PassProfile& profile_;
     TerrainDraw terrain_;
     std::vector<Item> items_;
     std::vector<Caster> casters_;

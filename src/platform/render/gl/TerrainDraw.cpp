@@ -17,7 +17,7 @@ constexpr float kTreeHeight = 16;  // enough above a tree's foot to cover the bu
 
 }  // namespace
 
-TerrainDraw::TerrainDraw(Device& d) : device_(d) { treeMaterial_ = MaterialOr("materials/Tree.json", "Tree"); }
+TerrainDraw::TerrainDraw(Device& d, PassProfile& profile) : device_(d), profile_(profile) { treeMaterial_ = MaterialOr("materials/Tree.json", "Tree"); }
 
 TerrainDraw::~TerrainDraw() {
     for (auto& [t, c] : caches_) FreePrototypes(c);
@@ -145,6 +145,7 @@ void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {
     float maxSqr = view.maxDistance * view.maxDistance;
 
     if (!view.shadowPass && c.material) {
+        profile_.Mark("terrain");
         for (auto& ch : c.chunks) {
             Bounds wb = TransformBounds(ch.bounds, model);
             if (wb.SqrDistance(view.eye) > maxSqr || !view.frustum.Intersects(wb)) continue;
@@ -157,6 +158,7 @@ void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {
     }
 
     if (!t.drawTreesAndFoliage || !treeMaterial_ || !treeMaterial_->shader()) return;
+    if (!view.shadowPass) profile_.Mark("trees");
     const Shader& ts = *treeMaterial_->shader();
     int pass = view.shadowPass ? ts.FindPass("ShadowCaster") : std::max(0, ts.FindPass("Forward"));
     if (pass < 0) return;

@@ -8,6 +8,7 @@
 
 #include "platform/render/gl/Device.hpp"
 #include "platform/render/gl/Frustum.hpp"
+#include "platform/render/gl/PassProfile.hpp"
 #include "platform/scene/Terrain.hpp"
 
 namespace th::gl {
@@ -23,7 +24,7 @@ struct TerrainView {
 
 class TerrainDraw {
 public:
-    explicit TerrainDraw(Device& d);
+    TerrainDraw(Device& d, PassProfile& profile);
     ~TerrainDraw();
     TerrainDraw(const TerrainDraw&) = delete;
     TerrainDraw& operator=(const TerrainDraw&) = delete;
@@ -63,6 +64,7 @@ private:
     void DrawBatch(Lod& lod, int pass, const TerrainView& view);
 
     Device& device_;
+    PassProfile& profile_;
     std::unordered_map<const Terrain*, Cache> caches_;
     std::shared_ptr<Material> treeMaterial_;
 };

@@ -1,0 +1,64 @@
+#pragma once
+// Platform-internal: what each pass of a frame cost, for benchmarks. It
+// always counts triangles and draw calls per pass; with `timing` on it also
+// waits for the GPU at every mark, so that a pass's time is its own (the
+// frame then takes longer than it would).
+#include <chrono>
+#include <vector>
+
+#include "platform/render/RenderSystem.hpp"
+#include "platform/render/gl/Device.hpp"
+
+namespace th::gl {
+
+class PassProfile {
+public:
+    explicit PassProfile(Device& d) : d_(d) {}
+    bool timing = false;
+
+    void BeginFrame() {
+        passes_.clear();
+        current_ = -1;
+        Close();
+    }
+    // Closes the running pass and opens `name`; a name met before adds to it.
+    void Mark(const char* name) {
+        Close();
+        current_ = -1;
+        for (size_t i = 0; i < passes_.size(); ++i)
+            if (passes_[i].name == name) current_ = static_cast<int>(i);
+        if (current_ < 0) {
+            passes_.push_back({name, 0, 0, 0});
+            current_ = static_cast<int>(passes_.size()) - 1;
+        }
+    }
+    void EndFrame() {
+        Close();
+        current_ = -1;
+    }
+    const std::vector<RenderPassCost>& passes() const { return passes_; }
+
+private:
+    void Close() {
+        if (timing) glFinish();
+        auto now = std::chrono::steady_clock::now();
+        if (current_ >= 0) {
+            RenderPassCost& p = passes_[static_cast<size_t>(current_)];
+            p.ms += std::chrono::duration<double, std::milli>(now - start_).count();
+            p.triangles += d_.triangles - triangles_;
+            p.drawCalls += d_.drawCalls - drawCalls_;
+        }
+        start_ = now;
+        triangles_ = d_.triangles;
+        drawCalls_ = d_.drawCalls;
+    }
+
+    Device& d_;
+    std::vector<RenderPassCost> passes_;
+    int current_ = -1;
+    std::chrono::steady_clock::time_point start_;
+    int64_t triangles_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace th::gl
