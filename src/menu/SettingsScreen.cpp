@@ -12,27 +12,9 @@
 
 namespace th {
 
-namespace {
-int g_quality = SettingsScreen::Medium;
+int SettingsScreen::quality() { return QualitySettings::qualityLevel(); }
 
-struct Preset {
-    float shadowDistance;
-    int shadowResolution;
-    float treeDetail;
-};
-// Medium is the renderer's own default.
-constexpr Preset kPresets[] = {{45, 1024, 40}, {90, 2048, 70}, {150, 4096, 120}};
-}  // namespace
-
-int SettingsScreen::quality() { return g_quality; }
-
-void SettingsScreen::ApplyQuality(int q) {
-    g_quality = std::clamp(q, 0, 2);
-    const Preset& p = kPresets[g_quality];
-    QualitySettings::setShadowDistance(p.shadowDistance);
-    QualitySettings::setShadowResolution(p.shadowResolution);
-    QualitySettings::setTreeDetailDistance(p.treeDetail);
-}
+void SettingsScreen::ApplyQuality(int q) { QualitySettings::SetQualityLevel(q); }
 
 void SettingsScreen::ApplyStored() {
     if (PlayerPrefs::HasKey(kVolumeKey))
@@ -55,7 +37,7 @@ void SettingsScreen::SetVolume(float volume) {
 
 void SettingsScreen::SetQuality(int q) {
     ApplyQuality(q);
-    PlayerPrefs::SetInt(kQualityKey, g_quality);
+    PlayerPrefs::SetInt(kQualityKey, quality());
     PlayerPrefs::Save();
     ShowValues();
 }
@@ -84,7 +66,7 @@ void showChoice(const std::vector<Ref<Button>>& row, int chosen, Color on, Color
 void SettingsScreen::ShowValues() {
     if (Slider* s = volumeSlider.get()) s->SetValueWithoutNotify(AudioListener::volume);
     if (Text* t = volumeText.get()) t->text = std::to_string(std::lround(AudioListener::volume * 100)) + "%";
-    showChoice(qualityButtons, g_quality, selectedColor, idleColor);
+    showChoice(qualityButtons, quality(), selectedColor, idleColor);
     showChoice(steeringButtons, PlayerData::steeringType - 1, selectedColor, idleColor);
     showChoice(touchButtons, TouchControlsView::mode(), selectedColor, idleColor);
     if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
@@ -100,8 +82,8 @@ void SettingsScreen::Update() {
     if (!open) return;
     if (Input::GetButtonDown(volumeDown)) SetVolume(std::round(AudioListener::volume * 10 - 1) / 10);
     if (Input::GetButtonDown(volumeUp)) SetVolume(std::round(AudioListener::volume * 10 + 1) / 10);
-    if (Input::GetButtonDown(qualityDown)) SetQuality(g_quality - 1);
-    if (Input::GetButtonDown(qualityUp)) SetQuality(g_quality + 1);
+    if (Input::GetButtonDown(qualityDown)) SetQuality(quality() - 1);
+    if (Input::GetButtonDown(qualityUp)) SetQuality(quality() + 1);
     if (Input::GetButtonDown(nextTouch)) SetTouchControls((TouchControlsView::mode() + 1) % 3);
     if (Input::GetButtonDown(nextSteering)) {
         int next = PlayerData::steeringType % 3 + 1;

@@ -8,8 +8,8 @@
 
 namespace th {
 
-// The settings: sound volume, graphics quality (three presets of shadow and
-// tree detail), fullscreen and the on-screen controls, kept in the stored
+// The settings: sound volume, graphics quality (the Low, Medium and High
+// presets), fullscreen and the on-screen controls, kept in the stored
 // settings and applied when the menu starts; and the steering choice, kept
 // in the player state. Sits
 // on an object that is always on, so the stored values apply before the

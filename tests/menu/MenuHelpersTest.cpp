@@ -174,7 +174,7 @@ TEST_F(Settings, ChoicesApplyAtOnceAndAgainAtTheNextStart) {
     s->SetVolume(0.35f);
     s->SetQuality(SettingsScreen::High);
     EXPECT_FLOAT_EQ(AudioListener::volume, 0.35f);
-    EXPECT_EQ(QualitySettings::shadowResolution(), 4096);
+    EXPECT_EQ(QualitySettings::shadowResolution(), 2048);
     s->SetQuality(7);  // out of range: the nearest preset
     EXPECT_EQ(SettingsScreen::quality(), SettingsScreen::High);
 
@@ -185,7 +185,7 @@ TEST_F(Settings, ChoicesApplyAtOnceAndAgainAtTheNextStart) {
     w.Add<SettingsScreen>("Settings");
     EXPECT_FLOAT_EQ(AudioListener::volume, 0.35f);
     EXPECT_EQ(SettingsScreen::quality(), SettingsScreen::High);
-    EXPECT_EQ(QualitySettings::shadowDistance(), 150);
+    EXPECT_EQ(QualitySettings::shadowDistance(), 80);
 }
 
 TEST_F(Settings, KeysChangeTheVolumeAndQualityOnlyWhileTheScreenIsOpen) {

@@ -41,13 +41,49 @@ Settings& st() {
     return s;
 }
 struct Quality {
+    int level = QualitySettings::Medium;
     int vsync = 1;
-    float shadowDistance = 90;
-    int shadowResolution = 2048;
-    float treeDetail = 70;
+    float shadowDistance = 0;
+    int shadowResolution = 0;
+    bool softShadows = true;
+    float treeDetail = 0, treeImpostor = 0, drawDistance = 0, terrainDetail = 0, renderScale = 1;
+    int terrainSpacing = 1;
+    bool dynamicResolution = false;
+    float targetFrameRate = 30;
 };
+// Low, Medium, High: what each draws.
+struct Preset {
+    float shadowDistance;
+    int shadowResolution;
+    bool softShadows;
+    float treeDetail, treeImpostor, drawDistance, terrainDetail;
+    int terrainSpacing;
+    float renderScale;
+};
+constexpr Preset kPresets[] = {
+    {30, 512, false, 25, 90, 600, 48, 2, 0.7f},
+    {50, 1024, true, 40, 140, 800, 64, 1, 1.0f},
+    {80, 2048, true, 70, 220, 1000, 96, 1, 1.0f},
+};
+void applyPreset(Quality& q, int level) {
+    const Preset& p = kPresets[level];
+    q.level = level;
+    q.shadowDistance = p.shadowDistance;
+    q.shadowResolution = p.shadowResolution;
+    q.softShadows = p.softShadows;
+    q.treeDetail = p.treeDetail;
+    q.treeImpostor = p.treeImpostor;
+    q.drawDistance = p.drawDistance;
+    q.terrainDetail = p.terrainDetail;
+    q.terrainSpacing = p.terrainSpacing;
+    q.renderScale = p.renderScale;
+}
 Quality& quality() {
-    static Quality q;
+    static Quality q = [] {
+        Quality d;
+        applyPreset(d, QualitySettings::Medium);
+        return d;
+    }();
     return q;
 }
 }  // namespace
@@ -92,14 +128,36 @@ void RenderSettings::setSun(Light* l) { st().sun.reset(l); }
 
 void RenderSettings::Reset() { st() = Settings(); }
 
+void QualitySettings::SetQualityLevel(int level) { applyPreset(quality(), std::clamp(level, 0, 2)); }
+int QualitySettings::qualityLevel() { return quality().level; }
+const char* QualitySettings::LevelName(int level) {
+    static const char* names[] = {"Low", "Medium", "High"};
+    return names[std::clamp(level, 0, 2)];
+}
 int QualitySettings::vSyncCount() { return quality().vsync; }
 void QualitySettings::setVSyncCount(int n) { quality().vsync = std::clamp(n, 0, 4); }
 float QualitySettings::shadowDistance() { return quality().shadowDistance; }
 void QualitySettings::setShadowDistance(float d) { quality().shadowDistance = std::max(0.0f, d); }
 int QualitySettings::shadowResolution() { return quality().shadowResolution; }
 void QualitySettings::setShadowResolution(int n) { quality().shadowResolution = std::clamp(n, 256, 8192); }
+bool QualitySettings::softShadows() { return quality().softShadows; }
+void QualitySettings::setSoftShadows(bool on) { quality().softShadows = on; }
 float QualitySettings::treeDetailDistance() { return quality().treeDetail; }
 void QualitySettings::setTreeDetailDistance(float d) { quality().treeDetail = std::max(0.0f, d); }
+float QualitySettings::treeImpostorDistance() { return quality().treeImpostor; }
+void QualitySettings::setTreeImpostorDistance(float d) { quality().treeImpostor = std::max(0.0f, d); }
+float QualitySettings::drawDistance() { return quality().drawDistance; }
+void QualitySettings::setDrawDistance(float d) { quality().drawDistance = std::max(1.0f, d); }
+float QualitySettings::terrainDetailDistance() { return quality().terrainDetail; }
+void QualitySettings::setTerrainDetailDistance(float d) { quality().terrainDetail = std::max(1.0f, d); }
+int QualitySettings::terrainSpacing() { return quality().terrainSpacing; }
+void QualitySettings::setTerrainSpacing(int n) { quality().terrainSpacing = n >= 4 ? 4 : n >= 2 ? 2 : 1; }
+float QualitySettings::renderScale() { return quality().renderScale; }
+void QualitySettings::setRenderScale(float s) { quality().renderScale = std::clamp(s, 0.5f, 1.0f); }
+bool QualitySettings::dynamicResolution() { return quality().dynamicResolution; }
+void QualitySettings::setDynamicResolution(bool on) { quality().dynamicResolution = on; }
+float QualitySettings::targetFrameRate() { return quality().targetFrameRate; }
+void QualitySettings::setTargetFrameRate(float fps) { quality().targetFrameRate = std::clamp(fps, 10.0f, 240.0f); }
 
 void SceneRenderSettings::Apply() {
     RenderSettings::setAmbientLight(ambientLight);

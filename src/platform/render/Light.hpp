@@ -78,16 +78,44 @@ struct RenderSettings {
     static void Reset();
 };
 
-// Scene-level quality switches.
+// How much the renderer draws. SetQualityLevel applies one of three presets,
+// each cheaper than the one above; the single switches may be changed after.
 struct QualitySettings {
+    enum Level { Low = 0, Medium = 1, High = 2 };
+    static void SetQualityLevel(int level);  // clamped to Low..High
+    static int qualityLevel();
+    static const char* LevelName(int level);
+
     static int vSyncCount();  // 0 off, 1 every refresh
     static void setVSyncCount(int n);
     static float shadowDistance();  // metres from the camera that get sun shadows
     static void setShadowDistance(float d);
     static int shadowResolution();  // texels per side of the sun's shadow map
     static void setShadowResolution(int n);
-    static float treeDetailDistance();  // terrain trees farther than this use their distant model
+    static bool softShadows();  // four filtered taps, else one
+    static void setSoftShadows(bool on);
+    static float treeDetailDistance();  // terrain trees nearer than this show their full model
     static void setTreeDetailDistance(float d);
+    static float treeImpostorDistance();  // farther than this, flat cards; between, the distant model
+    static void setTreeImpostorDistance(float d);
+    // Nothing farther is drawn and the fog is full there (the camera's far plane and the fog may end it sooner).
+    static float drawDistance();
+    static void setDrawDistance(float d);
+    // The ground keeps its full detail this far out; each doubling of distance halves it.
+    static float terrainDetailDistance();
+    static void setTerrainDetailDistance(float d);
+    // Height samples between the ground's vertices near the eye: 1 the full detail, 2 a quarter of the triangles.
+    static int terrainSpacing();
+    static void setTerrainSpacing(int samples);
+    // The 3D view is drawn at this share of the screen's size and scaled up; the HUD stays sharp.
+    static float renderScale();  // 0.5..1
+    static void setRenderScale(float s);
+    // When on, the renderer lowers the 3D resolution (down to half) to hold the target frame rate, and raises it
+    // back up to renderScale when there is time to spare.
+    static bool dynamicResolution();
+    static void setDynamicResolution(bool on);
+    static float targetFrameRate();
+    static void setTargetFrameRate(float fps);
 };
 
 // Sets RenderSettings from a scene file when it is enabled.
