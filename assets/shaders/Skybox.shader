@@ -1,5 +1,6 @@
-// The sky: a gradient from the horizon to the zenith and a sun, times "_Tint"
-// (0.5 grey leaves it as it is), melting into the fog at the horizon.
+// The sky: a gradient from the horizon to the zenith, a sun and clouds (from a
+// noise texture), times "_Tint" (0.5 grey leaves it as it is), melting into
+// the fog at the horizon.
 #property _Tint color 0.5 0.5 0.5 1
 #property _SkyColor color 0.30 0.52 0.80 1
 #property _HorizonColor color 0.74 0.82 0.88 1
@@ -8,6 +9,7 @@
 #property _Exposure float 1
 #property _CloudCover float 0.5
 #property _CloudColor color 1 1 1 1
+#property _CloudTex texture clouds
 #zwrite off
 #ztest lequal
 #cull off
@@ -29,21 +31,7 @@ uniform float _SunSize;
 uniform float _Exposure;
 uniform float _CloudCover;
 uniform vec4 _CloudColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), u.x), mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), u.x), u.y);
-}
-float clouds(vec2 p) {
-    float s = 0.0, a = 0.5;
-    for (int i = 0; i < 4; ++i) {
-        s += a * noise(p);
-        p = p * 2.03 + vec2(1.7, 9.2);
-        a *= 0.5;
-    }
-    return s / 0.9375;
-}
+uniform sampler2D _CloudTex;  // four octaves of noise over 8 x 8 of its units
 void main() {
     vec4 far = th_MatrixInvVP * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(far.xyz / far.w - th_CameraPos.xyz);
@@ -59,7 +47,7 @@ void main() {
     if (_CloudCover > 0.0 && h > 0.0) {
         // A cloud layer overhead, thinning towards the horizon, drifting slowly.
         vec2 p = d.xz / (h + 0.12) * 1.4 + vec2(th_Time.x * 0.6, th_Time.x * 0.25);
-        float n = clouds(p);
+        float n = texture(_CloudTex, p / 8.0).r;
         float t = 1.0 - _CloudCover;
         float cover = smoothstep(t - 0.12, t + 0.2, n) * smoothstep(0.02, 0.3, h);
         vec3 lit = _CloudColor.rgb * mix(0.78, 1.05, clamp((n - 0.4) * 2.0, 0.0, 1.0));

@@ -1,12 +1,14 @@
 // Trees. The terrain draws its own instanced: per instance a position and
-// turn (instance 0), width and height scale (1) and a colour tint (2).
-// Standing trees of mesh renderers (the ones a harvester fells) take the
+// turn (instance 0), width and height scale and the band of dither values it
+// shows while it fades into another level of detail (1), and a colour tint
+// (2). Standing trees of mesh renderers (the ones a harvester fells) take the
 // instanced variant with their objects' transforms. Crowns sway a little.
 #instancing
 #include "include/Lighting.glsl"
 #ifdef TH_VERTEX
 // The world position; `foot` is where the tree stands.
 #ifdef TH_INSTANCING
+vec2 treeFade() { return vec2(0.0, 2.0); }
 vec3 treeWorld(out vec3 normal, out vec2 foot, out vec4 tint) {
     vec3 local = th_Position;
     foot = th_ObjectToWorld[3].xz;
@@ -19,6 +21,7 @@ vec3 treeWorld(out vec3 normal, out vec2 foot, out vec4 tint) {
     return (th_ObjectToWorld * vec4(local, 1.0)).xyz;
 }
 #else
+vec2 treeFade() { return th_Instance1.zw; }
 vec3 treeWorld(out vec3 normal, out vec2 foot, out vec4 tint) {
     vec3 local = th_Position * vec3(th_Instance1.x, th_Instance1.y, th_Instance1.x);
     float s = sin(th_Instance0.w), c = cos(th_Instance0.w);
@@ -42,6 +45,7 @@ vec3 treeWorld(out vec3 normal, out vec2 foot, out vec4 tint) {
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
+out vec2 vFade;
 void main() {
     vec3 n;
     vec2 foot;
@@ -49,6 +53,7 @@ void main() {
     vec3 wp = treeWorld(n, foot, tint);
     vWorldPos = wp;
     vNormal = n;
+    vFade = treeFade();
     // No two trees quite alike: a small shift of shade per tree.
     float v = fract(sin(dot(foot, vec2(12.9898, 78.233))) * 43758.5453);
     vColor = th_Color * tint * vec4(vec3(0.86 + 0.26 * v), 1.0);
@@ -58,7 +63,10 @@ void main() {
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
+in vec2 vFade;
 void main() {
+    float k = th_Dither(gl_FragCoord.xy);
+    if (k < vFade.x || k >= vFade.y) discard;
     vec3 n = normalize(vNormal);
     vec3 c = th_Light(vColor.rgb, vWorldPos, n, 0.0, th_Shadow(vWorldPos, n));
     th_Target = vec4(th_Fog(c, vWorldPos), 1.0);

@@ -4,17 +4,23 @@
 // 1 in the sun, towards 0 in shadow; fades out at the shadow distance.
 float th_Shadow(vec3 worldPos, vec3 normal) {
     if (th_ShadowParams.x <= 0.0 || th_ObjectParams.x < 0.5) return 1.0;
+    float d = distance(worldPos, th_CameraPos.xyz);
+    if (d >= th_ShadowParams.w) return 1.0;
     vec4 c = th_ShadowMatrix * vec4(worldPos + normal * th_ShadowParams.z, 1.0);
     vec3 p = c.xyz / c.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four bilinear comparisons: sixteen texels, soft edges.
-    float t = th_ShadowParams.y;
-    float s = texture(th_ShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * t, p.z));
-    s += texture(th_ShadowMap, vec3(p.xy + vec2(0.75, -0.75) * t, p.z));
-    s += texture(th_ShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * t, p.z));
-    s += texture(th_ShadowMap, vec3(p.xy + vec2(0.75, 0.75) * t, p.z));
-    s *= 0.25;
-    float d = distance(worldPos, th_CameraPos.xyz);
+    float s;
+    if (th_ShadowOptions.x > 0.5) {
+        // Four bilinear comparisons: sixteen texels, soft edges.
+        float t = th_ShadowParams.y;
+        s = texture(th_ShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * t, p.z));
+        s += texture(th_ShadowMap, vec3(p.xy + vec2(0.75, -0.75) * t, p.z));
+        s += texture(th_ShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * t, p.z));
+        s += texture(th_ShadowMap, vec3(p.xy + vec2(0.75, 0.75) * t, p.z));
+        s *= 0.25;
+    } else {
+        s = texture(th_ShadowMap, p);  // one bilinear comparison
+    }
     float fade = clamp((d - th_ShadowParams.w * 0.8) / (th_ShadowParams.w * 0.2), 0.0, 1.0);
     return mix(mix(1.0, s, th_ShadowParams.x), 1.0, fade);
 }
@@ -52,6 +58,8 @@ vec3 th_Light(vec3 albedo, vec3 worldPos, vec3 n, float gloss, float shadow) {
     return albedo * light + specular;
 }
 
+// Fog by distance: linear from start to end, or exponential; over the last
+// quarter of the view (which ends at th_FogParams.w) it thickens to full.
 vec3 th_Fog(vec3 color, vec3 worldPos) {
     float mode = th_FogParams.y;
     if (mode < 0.5) return color;
@@ -63,6 +71,14 @@ vec3 th_Fog(vec3 color, vec3 worldPos) {
         float x = th_FogParams.x * d;
         f = exp(-x * x);
     }
+    f *= 1.0 - smoothstep(th_FogParams.w * 0.75, th_FogParams.w, d);
     return mix(th_FogColor.rgb, color, f);
+}
+
+// An ordered dither of the pixel in 0..1, for fading between levels of detail without blending.
+float th_Dither(vec2 fragCoord) {
+    const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+    ivec2 p = ivec2(fragCoord) & 3;
+    return (m[p.y * 4 + p.x] + 0.5) / 16.0;
 }
 #endif

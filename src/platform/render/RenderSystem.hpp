@@ -58,6 +58,9 @@ public:
     int lastTreeDrawCalls() const { return lastTreeDraws_; }
     int lastTreesDrawn() const { return lastTreesDrawn_; }
     int64_t lastTriangles() const { return lastTriangles_; }
+    // The share of the screen's size the 3D view was drawn at (QualitySettings::renderScale, or lower
+    // while dynamic resolution holds the frame rate).
+    float renderScale() const { return renderScale_; }
     // The last frame pass by pass (shadows, opaque, terrain, trees, sky, ...,
     // hud). With timing on, the GPU is waited for between passes (benchmarks only).
     const std::vector<RenderPassCost>& lastPasses() const;
@@ -77,6 +80,7 @@ public:
 private:
     RenderTexture* TargetOf(RenderTexture* rt) { return rt ? rt : screen_.get(); }
     void BindForDrawing(RenderTexture* target);
+    void FollowFrameRate();
 
     std::unique_ptr<gl::Context> context_;
     std::unique_ptr<gl::Device> device_;
@@ -91,6 +95,11 @@ private:
     std::string exitShot_;
     int lastDrawCalls_ = 0, lastTreeDraws_ = 0, lastTreesDrawn_ = 0;
     int64_t lastTriangles_ = 0;
+    float renderScale_ = 1;
+    double frameMs_ = 0;  // smoothed time between frames
+    int64_t lastFrameStart_ = 0;
+    int framesSinceScaled_ = 0;
+    void* frameFence_ = nullptr;  // the last frame offscreen: the next one waits for it
     int64_t drawCallSum_ = 0, framesDrawn_ = 0;
 };
 

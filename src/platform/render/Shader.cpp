@@ -37,6 +37,7 @@ uniform vec4 th_LightColor[TH_MAX_LIGHTS];
 uniform vec4 th_LightSpot[TH_MAX_LIGHTS];
 uniform mat4 th_ShadowMatrix;
 uniform vec4 th_ShadowParams;
+uniform vec4 th_ShadowOptions;
 uniform sampler2DShadow th_ShadowMap;
 uniform sampler2D _CameraDepthTexture;
 float Linear01Depth(float d) { return 1.0 / (th_ZBufferParams.x * d + th_ZBufferParams.y); }

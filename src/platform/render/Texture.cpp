@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -144,9 +145,49 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
     return t;
 }
 
+namespace {
+// Four octaves of value noise that tile: the sky's clouds, read once a pixel
+// instead of worked out there. Red holds the noise; 8 lattice cells a side.
+std::shared_ptr<Texture2D> cloudNoise() {
+    constexpr int size = 256, cells = 8;
+    auto hash = [](int x, int y) {
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    };
+    auto noise = [&](float x, float y, int period) {
+        int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        float fx = x - ix, fy = y - iy;
+        float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+        auto at = [&](int a, int b) { return hash(((a % period) + period) % period, ((b % period) + period) % period); };
+        float top = Mathf::LerpUnclamped(at(ix, iy), at(ix + 1, iy), ux);
+        float bottom = Mathf::LerpUnclamped(at(ix, iy + 1), at(ix + 1, iy + 1), ux);
+        return Mathf::LerpUnclamped(top, bottom, uy);
+    };
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size * 4, 255);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float s = 0, a = 0.5f;
+            for (int o = 0, f = 1; o < 4; ++o, f *= 2) {
+                s += a * noise(static_cast<float>(x) * cells * f / size, static_cast<float>(y) * cells * f / size, cells * f);
+                a *= 0.5f;
+            }
+            px[(static_cast<size_t>(y) * size + x) * 4] = static_cast<uint8_t>(Mathf::Clamp01(s / 0.9375f) * 255.0f + 0.5f);
+        }
+    auto t = std::make_shared<Texture2D>(size, size, TextureFormat::RGBA32, true);
+    t->LoadRawTextureData(px);
+    return t;
+}
+}  // namespace
+
 std::shared_ptr<Texture2D> Texture2D::Builtin(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Texture2D>> made;
     if (auto it = made.find(name); it != made.end()) return it->second;
+    if (name == "clouds") {
+        auto t = cloudNoise();
+        t->name = name;
+        return made[name] = t;
+    }
     Color c;
     if (name == "white") c = Color::white;
     else if (name == "black") c = Color::black;

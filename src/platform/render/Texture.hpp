@@ -74,7 +74,8 @@ public:
 
     // assets/PATH.png or .jpg; null when missing or unreadable.
     static std::shared_ptr<Texture2D> Load(const std::string& path);
-    // Built-in 4x4 textures: "white", "black", "gray", "bump" (flat normal).
+    // Built-in 4x4 textures: "white", "black", "gray", "bump" (flat normal); and
+    // "clouds", tiling noise of four octaves in red (256 x 256).
     static std::shared_ptr<Texture2D> Builtin(const std::string& name);
 
 private:

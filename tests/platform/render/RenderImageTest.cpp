@@ -278,7 +278,7 @@ TEST_F(ImageTest, FiveThousandTreesTakeAHandfulOfDrawCalls) {
     g->AddComponent<Terrain>()->terrainData = data;
     Frame();
     EXPECT_GT(renderer->lastTreesDrawn(), 1500);
-    EXPECT_LE(renderer->lastTreeDrawCalls(), 9) << "per kind of tree: near, distant and shadow";
+    EXPECT_LE(renderer->lastTreeDrawCalls(), 10) << "per kind of tree: near, distant and shadow; one of cards for all";
     EXPECT_LT(renderer->lastDrawCalls(), 30);
     EXPECT_GT(Pixel(kWidth / 2, kHeight / 2).g, Pixel(kWidth / 2, kHeight / 2).b) << "a forest in the middle of the view";
 }

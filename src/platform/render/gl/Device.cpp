@@ -534,6 +534,7 @@ void Device::UploadGlobals(Program* p) {
     if (auto* u = p->Find("th_LightSpot")) glUniform4fv(u->location, 8, &g.lightSpot[0].x);
     setMat(p->Find("th_ShadowMatrix"), g.shadowMatrix);
     setVec(p->Find("th_ShadowParams"), g.shadowParams);
+    setVec(p->Find("th_ShadowOptions"), g.shadowOptions);
     p->globalsStamp = globalsStamp_;
 }
 

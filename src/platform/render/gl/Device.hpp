@@ -50,7 +50,8 @@ struct FrameGlobals {
     int lightCount = 0;
     Vector4 lightPosition[8], lightColor[8], lightSpot[8];
     Matrix4x4 shadowMatrix;
-    Vector4 shadowParams;
+    Vector4 shadowParams;  // strength, texel, normal offset, distance
+    Vector4 shadowOptions;  // x: 1 for four filtered taps
 };
 
 // What an instanced mesh renderer hands its shader (see Shader::Prelude):

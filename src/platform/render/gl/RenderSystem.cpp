@@ -1,6 +1,8 @@
 #include "platform/render/RenderSystem.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include "platform/app/Log.hpp"
 #include "platform/loop/Time.hpp"
@@ -50,6 +52,7 @@ RenderSystem::RenderSystem(std::unique_ptr<gl::Context> context) : context_(std:
 }
 
 RenderSystem::~RenderSystem() {
+    if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
     if (!exitShot_.empty()) {
         std::string err;
         if (!SaveScreenshot(exitShot_, err)) Debug::LogError(Str("Screenshot: ", err));
@@ -78,24 +81,54 @@ void RenderSystem::PumpWindowEvents() {
 
 void RenderSystem::FrameStart() { context_->SetVSync(QualitySettings::vSyncCount()); }
 
+// Dynamic resolution: the 3D view shrinks in steps while frames take longer
+// than the target allows and grows back when they are well within it.
+void RenderSystem::FollowFrameRate() {
+    int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    double ms = lastFrameStart_ ? (now - lastFrameStart_) / 1000.0 : 0;
+    lastFrameStart_ = now;
+    float top = QualitySettings::renderScale();
+    if (!QualitySettings::dynamicResolution()) {
+        renderScale_ = top;
+        frameMs_ = 0;
+        return;
+    }
+    if (ms <= 0 || ms > 500) return;  // the first frame, or a stall (a load) that says nothing
+    frameMs_ = frameMs_ > 0 ? frameMs_ * 0.9 + ms * 0.1 : ms;
+    if (++framesSinceScaled_ < 10) return;
+    double target = 1000.0 / QualitySettings::targetFrameRate();
+    constexpr float step = 1.0f / 16;
+    float next = renderScale_;
+    if (frameMs_ > target * 1.05) next -= step * (frameMs_ > target * 1.3 ? 2 : 1);
+    else if (frameMs_ < target * 0.8) next += step;
+    next = Mathf::Clamp(next, std::min(0.5f, top), top);
+    if (next != renderScale_) {
+        renderScale_ = next;
+        framesSinceScaled_ = 0;
+    }
+}
+
 void RenderSystem::Render() {
     int w = 0, h = 0;
     context_->DrawableSize(w, h);
     if (w < 1 || h < 1) return;  // minimised
+    if (frameFence_) {
+        // Offscreen nothing paces the frames: wait for the last one, or they pile up in the driver.
+        GLsync fence = static_cast<GLsync>(frameFence_);
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
+        glDeleteSync(fence);
+        frameFence_ = nullptr;
+    }
+    FollowFrameRate();
+    scene_->renderScale = renderScale_;
     screen_->SetSize(w, h);
     device_->drawCalls = 0;
     device_->triangles = 0;
     device_->ResetStateCache();
-    scene_->BeginFrame();
     Renderer::AdvanceFrameCounter();
+    scene_->BeginFrame();
     profile_->BeginFrame();
     profile_->Mark("clear");
-
-    device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    device_->ResetStateCache();
 
     // Cameras into textures first (the screen may show those), then by depth.
     auto cams = detail::enabledCameras().items();
@@ -104,6 +137,18 @@ void RenderSystem::Render() {
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
+    // The screen is cleared unless its first camera covers and clears all of it anyway.
+    auto first = std::find_if(cams.begin(), cams.end(), [](Camera* c) { return c->isLive() && !c->targetTexture; });
+    bool covered = first != cams.end() && (*first)->rect.x <= 0 && (*first)->rect.y <= 0 && (*first)->rect.xMax() >= 1 &&
+                   (*first)->rect.yMax() >= 1 &&
+                   ((*first)->clearFlags == CameraClearFlags::Skybox || (*first)->clearFlags == CameraClearFlags::SolidColor);
+    device_->BindTarget(screen_.get(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
+    if (!covered) {
+        glClearColor(0, 0, 0, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    device_->ResetStateCache();
     for (Camera* c : cams)
         if (c->isLive()) scene_->RenderCamera(*c, screen_.get());
 
@@ -123,7 +168,9 @@ void RenderSystem::Render() {
         context_->Swap();
         device_->ResetStateCache();
     } else {
-        glFlush();  // let the GPU start on this frame while the next one is built
+        // The GPU works on this frame while the next one is built, and the next waits for it.
+        frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
     }
     profile_->EndFrame();
 
@@ -147,6 +194,7 @@ void RenderSystem::Render() {
 void RenderSystem::CollectStats(FrameStats& s) {
     s.counters["draw calls"] = lastDrawCalls_;
     s.counters["triangles"] = static_cast<double>(lastTriangles_);
+    s.counters["render scale"] = renderScale_;
     s.counters["draw calls (mean)"] = framesDrawn_ ? static_cast<double>(drawCallSum_) / framesDrawn_ : 0;
     s.counters["tree draw calls"] = lastTreeDraws_;
     s.counters["trees drawn"] = lastTreesDrawn_;

@@ -46,6 +46,28 @@ void forEachRun(const std::vector<T>& items, Together together, Draw draw) {
     }
 }
 
+// Past this many fog lengths less than 1/256 of a colour shows through.
+constexpr float kFogOpaque = 5.55f;
+
+// Where a perspective camera's view ends: its far plane, the quality's draw
+// distance, or where the fog hides everything, whichever is nearest.
+float viewDistance(const Camera& cam) {
+    float far = cam.farClipPlane;
+    if (cam.orthographic) return far;
+    far = std::min(far, QualitySettings::drawDistance());
+    float density = RenderSettings::fogDensity();
+    if (RenderSettings::fog()) switch (RenderSettings::fogMode()) {
+            case FogMode::Linear: far = std::min(far, RenderSettings::fogEndDistance()); break;
+            case FogMode::Exponential:
+                if (density > 0) far = std::min(far, kFogOpaque / density);
+                break;
+            case FogMode::ExponentialSquared:
+                if (density > 0) far = std::min(far, std::sqrt(kFogOpaque) / density);
+                break;
+        }
+    return std::max(far, cam.nearClipPlane + 1);
+}
+
 // Numbers the instanced entries of `items` in order and lists their matrices.
 template <class T>
 void packInstances(std::vector<T>& items, std::vector<InstanceData>& out) {
@@ -87,6 +109,7 @@ void SceneRenderer::SetFont(const detail::FontAtlas* font, std::shared_ptr<Textu
 }
 
 void SceneRenderer::BeginFrame() {
+    terrain_.BeginFrame(Renderer::frameCounter(), Time::unscaledDeltaTime());
     terrain_.treeDrawCalls = 0;
     terrain_.treesDrawn = 0;
     terrain_.Forget(Terrain::enabledTerrains());
@@ -95,8 +118,11 @@ void SceneRenderer::BeginFrame() {
 SceneRenderer::View SceneRenderer::MakeView(Camera& cam) const {
     View v;
     v.camera = &cam;
+    v.far = viewDistance(cam);
     v.view = cam.worldToCameraMatrix();
-    v.projection = cam.projectionMatrix();
+    v.projection = cam.orthographic ? cam.projectionMatrix()
+                                    : Matrix4x4::Perspective(Mathf::Clamp(cam.fieldOfView, 0.01f, 179.0f), cam.aspect(),
+                                                             std::max(1e-4f, cam.nearClipPlane), v.far);
     v.viewProjection = v.projection * v.view;
     v.frustum = Frustum::FromMatrix(v.viewProjection);
     Matrix4x4 c = cam.cameraToWorldMatrix();
@@ -118,7 +144,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
     g.cameraPos = Vector4(v.eye, 1);
     float t = static_cast<float>(Time::timeAsDouble());
     g.time = {t / 20, t, t * 2, t * 3};
-    float n = cam.nearClipPlane, f = cam.farClipPlane;
+    float n = cam.nearClipPlane, f = v.far;
     g.projectionParams = {1, n, f, 1 / f};
     float zx = 1 - f / n, zy = f / n;
     g.zbufferParams = {zx, zy, zx / f, zy / f};
@@ -128,7 +154,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
     Color fc = RenderSettings::fogColor();
     g.fogColor = {fc.r, fc.g, fc.b, 1};
     g.fogParams = RenderSettings::fog() ? Vector4(RenderSettings::fogDensity(), static_cast<float>(RenderSettings::fogMode()) + 1,
-                                                  RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance())
+                                                  RenderSettings::fogStartDistance(), v.far)
                                         : Vector4();
     Light* sun = RenderSettings::sun();
     if (sun && sun->isLive() && sun->intensity > 0) {
@@ -169,7 +195,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
 
 void SceneRenderer::ShadowPass(const View& v) {
     Light* sun = RenderSettings::sun();
-    float dist = std::min(QualitySettings::shadowDistance(), v.camera->farClipPlane);
+    float dist = std::min(QualitySettings::shadowDistance(), v.far);
     if (!sun || !sun->isLive() || sun->shadows == LightShadows::None || sun->intensity <= 0 || dist <= 0 ||
         sun->shadowStrength <= 0)
         return;
@@ -208,7 +234,7 @@ void SceneRenderer::ShadowPass(const View& v) {
     float radius = 0;
     for (auto& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
     radius = std::ceil(radius);
-    const float behind = 120;  // casters up to this far towards the sun still shade the view
+    const float behind = 60;  // casters up to this far towards the sun still shade the view
     Vector3 sunForward = poseOf(*sun).forward;
     Quaternion rot = Quaternion::LookRotation(sunForward, std::fabs(sunForward.y) > 0.99f ? Vector3::forward : Vector3::up);
     Matrix4x4 lightView = Matrix4x4::View(Vector3::zero, rot);
@@ -228,7 +254,8 @@ void SceneRenderer::ShadowPass(const View& v) {
     glPolygonOffset(1.5f, 2.0f);
     CollectCasters(v, *sun, lightFrustum);
     DrawCasters(lightVP);
-    TerrainView tv{lightFrustum, lightVP, v.eye, dist + radius, true};
+    // Trees near the shadowed part of the view: their distant models are all a shadow shows.
+    TerrainView tv{lightFrustum, lightVP, centre, radius + 4, true, sunForward};
     for (Terrain* t : Terrain::enabledTerrains())
         if (sun->cullingMask.Contains(t->gameObject()->layer())) terrain_.Draw(*t, tv);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -237,6 +264,7 @@ void SceneRenderer::ShadowPass(const View& v) {
     FrameGlobals& g = d_.globals;
     g.shadowMatrix = bias * lightVP;
     g.shadowParams = {Mathf::Clamp01(sun->shadowStrength), 1.0f / res, texel * 1.5f, dist};
+    g.shadowOptions = {QualitySettings::softShadows() ? 1.0f : 0.0f, 0, 0, 0};
     d_.GlobalsChanged();
     glActiveTexture(GL_TEXTURE0 + kShadowMapUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -442,8 +470,8 @@ void SceneRenderer::DrawTerrains(const View& v) {
         int layer = t->gameObject()->layer();
         if (!cam.cullingMask.Contains(layer)) continue;
         float lim = cam.LayerCullDistance(layer);
-        float maxDist = lim > 0 ? std::min(lim, cam.farClipPlane) : cam.farClipPlane;
-        terrain_.Draw(*t, TerrainView{v.frustum, v.viewProjection, v.eye, maxDist, false});
+        float maxDist = lim > 0 ? std::min(lim, v.far) : v.far;
+        terrain_.Draw(*t, TerrainView{v.frustum, v.viewProjection, v.eye, maxDist, false, {}});
     }
 }
 
@@ -508,13 +536,18 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
     RenderTexture* outerTarget = d_.boundTarget();
     GLuint outerDepth = effectDepth_;
 
+    // Drawn smaller and scaled up on the way to the screen, by the image effects when there are any.
+    float scale = !cam.targetTexture && final == screen ? Mathf::Clamp(renderScale, 0.25f, 1.0f) : 1.0f;
+    bool scaled = scale < 0.999f;
     RenderTexture* drawInto = final;
     Rect drawVp = vp;
     RenderTexture* temp = nullptr;
-    if (!effects.empty()) {
-        temp = RenderTexture::GetTemporary(static_cast<int>(vp.width), static_cast<int>(vp.height), 24);
+    if (!effects.empty() || scaled) {
+        int w = std::max(1, static_cast<int>(std::lround(vp.width * scale)));
+        int h = std::max(1, static_cast<int>(std::lround(vp.height * scale)));
+        temp = RenderTexture::GetTemporary(w, h, 24);
         drawInto = temp;
-        drawVp = {0, 0, vp.width, vp.height};
+        drawVp = {0, 0, static_cast<float>(w), static_cast<float>(h)};
     }
     Camera::SetCurrent(&cam);
     View v = MakeView(cam);
@@ -536,7 +569,13 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
     DrawItems(v, true);
     if (temp) {
         profile_.Mark("effects");
-        RunEffects(cam, effects, temp, final, vp, d_.globals);
+        if (!effects.empty()) {
+            RunEffects(cam, effects, temp, final, vp, d_.globals);
+        } else if (auto* backend = detail::renderBackend()) {
+            blitViewport = {final, vp};
+            backend->Blit(temp, final == screen ? nullptr : final, nullptr, 0);
+            blitViewport = {};
+        }
         RenderTexture::ReleaseTemporary(temp);
     }
     profile_.Mark("other");

@@ -30,6 +30,8 @@ public:
     void RenderCamera(Camera& cam, RenderTexture* screen);
     void SetFont(const detail::FontAtlas* font, std::shared_ptr<Texture2D> atlas);
     void BeginFrame();
+    // The share of the screen's size that cameras drawing to the screen draw at (then scaled up).
+    float renderScale = 1;
     int treeDrawCalls() const { return terrain_.treeDrawCalls; }
     int treesDrawn() const { return terrain_.treesDrawn; }
 
@@ -43,6 +45,7 @@ public:
 private:
     struct View {
         Camera* camera;
+        float far;  // where the view ends: the far plane, the draw distance or full fog, the nearest
         Matrix4x4 view, projection, viewProjection;
         Frustum frustum;
         Vector3 eye, forward, right, up;
