@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include "FrameTimes.hpp"
-#include "GameViews.hpp"
+#include "support/GameViews.hpp"
 #include "core/PlayerData.hpp"
 #include "platform/input/Input.hpp"
 #include "platform/loop/World.hpp"
@@ -23,14 +23,14 @@ double peakMegabytes() {
 
 static void BM_GameSceneLoad(benchmark::State& state) {
     World w(WorldOptions{true, 1});
-    bench::FreeRidePlayer("th-bench-game");
+    test::FreeRidePlayer("th-bench-game");
     for (auto _ : state) w.LoadSceneNow("game");
     state.counters["objects"] = static_cast<double>(w.activeScene().objectCount());
 }
 
 static void BM_GameFrameHeadless(benchmark::State& state) {
     World w(WorldOptions{true, 1});
-    bench::FreeRidePlayer("th-bench-game");
+    test::FreeRidePlayer("th-bench-game");
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);  // past the start routine
     Input::SetVirtualAxis("Vertical", 1);
@@ -49,7 +49,7 @@ static void BM_GameFrameRendered(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    bench::FreeRidePlayer("th-bench-game");
+    test::FreeRidePlayer("th-bench-game");
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);
     r->WaitForGpu();

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "FrameTimes.hpp"
-#include "GameViews.hpp"
-#include "menu/SettingsScreen.hpp"
+#include "support/GameViews.hpp"
+#include "platform/render/Light.hpp"
 #include "platform/loop/World.hpp"
 #include "platform/render/RenderSystem.hpp"
 
@@ -24,7 +24,6 @@ using namespace th;
 
 namespace {
 
-constexpr const char* kPresetNames[] = {"Low", "Medium", "High"};
 constexpr int kTimedPassFrames = 5;
 
 struct Result {
@@ -58,7 +57,7 @@ struct Session {
         height = h;
         scene = sceneName;
         view = -1;
-        bench::FreeRidePlayer("th-bench-views");
+        test::FreeRidePlayer("th-bench-views");
         world->LoadSceneNow(sceneName);
         Frames(90);  // past the start routine
         return true;
@@ -72,9 +71,9 @@ struct Session {
     void GoTo(int v) {
         if (v == view) return;
         view = v;
-        bench::PlaceTruck(bench::kViewpoints[v]);
+        test::PlaceTruck(test::kViewpoints[v]);
         Frames(45);  // the truck settles on its wheels
-        bench::MoveCamera(bench::kViewpoints[v]);
+        test::MoveCamera(test::kViewpoints[v]);
     }
 };
 Session g_session;
@@ -86,7 +85,8 @@ void measure(benchmark::State& state, const std::string& name, int width, int he
         state.SkipWithError(error.c_str());
         return;
     }
-    SettingsScreen::ApplyQuality(preset);
+    QualitySettings::SetQualityLevel(preset);
+    QualitySettings::setDynamicResolution(false);
     if (view >= 0) g_session.GoTo(view);
     g_session.Frames(8);  // the preset's shadow map and buffers made
     RenderSystem& r = *g_session.renderer;
@@ -146,16 +146,16 @@ void registerRuns() {
             ->UseRealTime();
     };
     auto viewName = [](int v, int preset, Size s) {
-        return std::string(bench::kViewpoints[v].name) + "/" + kPresetNames[preset] + "/" + std::to_string(s.w) + "x" +
+        return std::string(test::kViewpoints[v].name) + "/" + QualitySettings::LevelName(preset) + "/" + std::to_string(s.w) + "x" +
                std::to_string(s.h);
     };
     const Size hd{1280, 720};
-    for (int v = 0; v < static_cast<int>(std::size(bench::kViewpoints)); ++v)
+    for (int v = 0; v < static_cast<int>(std::size(test::kViewpoints)); ++v)
         for (int p = 0; p < 3; ++p) add(viewName(v, p, hd), hd, "game", v, p);
     for (Size s : {Size{640, 360}, Size{1920, 1080}})
-        for (int v = 0; v < static_cast<int>(std::size(bench::kViewpoints)); ++v)
-            add(viewName(v, SettingsScreen::Medium, s), s, "game", v, SettingsScreen::Medium);
-    add("menu/Medium/1280x720", hd, "menu", -1, SettingsScreen::Medium);
+        for (int v = 0; v < static_cast<int>(std::size(test::kViewpoints)); ++v)
+            add(viewName(v, QualitySettings::Medium, s), s, "game", v, QualitySettings::Medium);
+    add("menu/Medium/1280x720", hd, "menu", -1, QualitySettings::Medium);
 }
 
 void printTable() {

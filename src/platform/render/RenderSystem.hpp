@@ -103,6 +103,10 @@ private:
     int64_t drawCallSum_ = 0, framesDrawn_ = 0;
 };
 
+// Dynamic resolution's next render scale: down a step or two while the frames (smoothed, in ms) take
+// longer than the target allows, up a step while they are well within it, between half and `top`.
+float NextRenderScale(float scale, float top, double frameMs, double targetMs);
+
 // An offscreen renderer of width x height (no display needed); null with
 // `error` set when no EGL context can be made here.
 RenderSystem* InstallOffscreenRenderer(World& w, int width, int height, std::string& error);

@@ -456,3 +456,17 @@ TEST(Headless, RenderComponentsArePureDataWithoutAGpu) {
     EXPECT_EQ(Terrain::enabledTerrains().size(), 1u);
     EXPECT_EQ(Terrain::activeTerrain()->terrainData->treeInstanceCount(), 5000);
 }
+
+TEST(DynamicResolution, SlowFramesLowerTheScaleToHalfAndFastOnesRaiseItBackToThePresets) {
+    const double target = 1000.0 / 30;
+    auto run = [&](float scale, float top, double ms, int steps) {
+        for (int i = 0; i < steps; ++i) scale = NextRenderScale(scale, top, ms, target);
+        return scale;
+    };
+    float s = run(1, 1, 50, 3);
+    EXPECT_LT(s, 0.9f) << "a frame half as long again as the target: down fast";
+    EXPECT_EQ(run(s, 1, 50, 40), 0.5f) << "but never below half";
+    EXPECT_EQ(run(0.75f, 1, 33, 40), 0.75f) << "on target: left alone";
+    EXPECT_EQ(run(0.5f, 1, 20, 40), 1.0f) << "time to spare: back up";
+    EXPECT_EQ(run(0.5f, 0.7f, 20, 40), 0.7f) << "to the preset's scale, not above";
+}

@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include "platform/app/Application.hpp"
+#include "platform/render/Render.hpp"
 #include "platform/render/RenderSystem.hpp"
 #include "platform/ui/UIKit.hpp"
 
@@ -80,5 +81,54 @@ TEST(UIImage, PanelsPicturesFillsAndTextShowOnScreen) {
     for (int x = 170; x < 310; ++x)
         for (int y = 120; y < 160; ++y) lit += s.At(x, y).grayscale() > 0.5f;
     EXPECT_GT(lit, 300);  // the letters are there
+    Screen::SetSize(1280, 720);
+}
+
+TEST(UIImage, BelowFullRenderScaleTheSceneIsScaledUpAndTheInterfaceStaysSharp) {
+    TestWorld w;
+    std::string error;
+    RenderSystem* r = InstallOffscreenRenderer(w.world(), W, H, error);
+    if (!r) GTEST_SKIP() << "no offscreen GL here: " << error;
+    UIKit ui(w, W, H);
+    ui.canvas->GetComponent<Canvas>()->referenceResolution = {W, H};
+    Image* panel = ui.Panel("Panel", {40, 90}, {40, 100});
+    panel->color = Color::red;
+    // A white wall whose edge crosses the view between pixel centres, on black.
+    GameObject* camera = w.Create("Camera");
+    auto* cam = camera->AddComponent<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 1;
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = Color::black;
+    GameObject* wall = w.Create("Wall");
+    wall->transform()->setPosition({-2.6f, 0, 5});
+    wall->AddComponent<MeshFilter>()->sharedMesh = Primitives::Box({6, 6, 1});
+    auto white = std::make_shared<Material>(Shader::Find("Unlit"));
+    white->SetColor("_Color", Color::white);
+    wall->AddComponent<MeshRenderer>()->materials = {white};
+
+    // Across the middle row: how many pixels of the wall's edge and of the panel's are neither one side nor the other.
+    auto soft = [&](int x0, int x1, bool red) {
+        std::vector<uint8_t> rgba;
+        int sw = 0, sh = 0;
+        EXPECT_TRUE(r->ReadScreen(rgba, sw, sh));
+        int n = 0;
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(H / 2) * W + x) * 4];
+            int v = red ? p[0] - p[1] : p[1];
+            n += v > 20 && v < 235;
+        }
+        return n;
+    };
+    // The wall's edge lies at x 0.4 of the view's -1.78..1.78: near pixel 196.
+    w.Step();
+    EXPECT_EQ(soft(176, 216, false), 0) << "at full scale the wall's edge is one step";
+    int panelEdges = soft(10, 70, true);
+    QualitySettings::setRenderScale(0.5f);
+    w.Step();
+    EXPECT_EQ(r->renderScale(), 0.5f);
+    EXPECT_GE(soft(176, 216, false), 1) << "at half scale the wall's edge is spread over the pixels it was scaled up to";
+    EXPECT_EQ(soft(10, 70, true), panelEdges) << "the panel is drawn at the screen's own size";
+    QualitySettings::SetQualityLevel(QualitySettings::Medium);
     Screen::SetSize(1280, 720);
 }

@@ -2,6 +2,7 @@
 // context for --screenshot, else a window; and the screenshot command.
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/app/Launch.hpp"
@@ -84,6 +85,29 @@ void registerCommands() {
         r->RequestScreenshot(a[1]);
         return ConsoleResult();
     });
+    Console::Register("quality", "quality [Low|Medium|High] [dynamic on|off [FPS]]  (the graphics preset, dynamic resolution)",
+                      [](const std::vector<std::string>& a) {
+                          size_t i = 1;
+                          if (i < a.size() && a[i] != "dynamic") {
+                              int level = -1;
+                              for (int l = QualitySettings::Low; l <= QualitySettings::High; ++l)
+                                  if (a[i] == QualitySettings::LevelName(l)) level = l;
+                              if (level < 0) return ConsoleResult::Fail("quality: no preset \"" + a[i] + "\"");
+                              QualitySettings::SetQualityLevel(level);
+                              ++i;
+                          }
+                          if (i < a.size()) {
+                              if (a[i] != "dynamic" || i + 1 >= a.size() || (a[i + 1] != "on" && a[i + 1] != "off"))
+                                  return ConsoleResult::Fail("usage: quality [Low|Medium|High] [dynamic on|off [FPS]]");
+                              QualitySettings::setDynamicResolution(a[i + 1] == "on");
+                              if (i + 2 < a.size()) QualitySettings::setTargetFrameRate(std::strtof(a[i + 2].c_str(), nullptr));
+                          }
+                          ConsoleResult r;
+                          r.output = Str(QualitySettings::LevelName(QualitySettings::qualityLevel()), ", dynamic resolution ",
+                                         QualitySettings::dynamicResolution() ? "on" : "off", " at ",
+                                         QualitySettings::targetFrameRate(), " fps");
+                          return r;
+                      });
 }
 
 void boot(World& w, const LaunchOptions& o) {

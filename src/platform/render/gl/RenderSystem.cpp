@@ -81,8 +81,14 @@ void RenderSystem::PumpWindowEvents() {
 
 void RenderSystem::FrameStart() { context_->SetVSync(QualitySettings::vSyncCount()); }
 
-// Dynamic resolution: the 3D view shrinks in steps while frames take longer
-// than the target allows and grows back when they are well within it.
+float NextRenderScale(float scale, float top, double frameMs, double targetMs) {
+    constexpr float step = 1.0f / 16;
+    if (frameMs > targetMs * 1.05) scale -= step * (frameMs > targetMs * 1.3 ? 2 : 1);
+    else if (frameMs < targetMs * 0.8) scale += step;
+    return Mathf::Clamp(scale, std::min(0.5f, top), top);
+}
+
+// Dynamic resolution: every ten frames, a step towards the scale that holds the target.
 void RenderSystem::FollowFrameRate() {
     int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     double ms = lastFrameStart_ ? (now - lastFrameStart_) / 1000.0 : 0;
@@ -96,12 +102,7 @@ void RenderSystem::FollowFrameRate() {
     if (ms <= 0 || ms > 500) return;  // the first frame, or a stall (a load) that says nothing
     frameMs_ = frameMs_ > 0 ? frameMs_ * 0.9 + ms * 0.1 : ms;
     if (++framesSinceScaled_ < 10) return;
-    double target = 1000.0 / QualitySettings::targetFrameRate();
-    constexpr float step = 1.0f / 16;
-    float next = renderScale_;
-    if (frameMs_ > target * 1.05) next -= step * (frameMs_ > target * 1.3 ? 2 : 1);
-    else if (frameMs_ < target * 0.8) next += step;
-    next = Mathf::Clamp(next, std::min(0.5f, top), top);
+    float next = NextRenderScale(renderScale_, top, frameMs_, 1000.0 / QualitySettings::targetFrameRate());
     if (next != renderScale_) {
         renderScale_ = next;
         framesSinceScaled_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// A free-ride player, and fixed viewpoints of the game scene for the rendered benchmark and the test
-// that holds its triangle and draw-call budgets: the logging truck stands at
-// a place of the map and the camera looks over it as the chase camera would.
+// A free-ride player, and fixed viewpoints of the game scene for the
+// rendered benchmark and the test that holds its triangle and draw-call
+// budgets: the logging truck stands at a place of the map and the camera
+// looks over it as the chase camera would.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,16 +12,18 @@
 #include "platform/loop/World.hpp"
 #include "platform/scene/GameObject.hpp"
 
-namespace th::bench {
+namespace th::test {
 
-// A player who owns the logging truck and picked it for free ride, with saves
-// and settings in a folder of `name` under the temporary folder.
-inline void FreeRidePlayer(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(dir);
-    Application::SetPersistentDataPath(dir.string());
-    Application::SetConfigPath(dir.string());
-    PlayerPrefs::Reload();
+// A player who owns the logging truck and picked it for free ride; saves and
+// settings go to `folder` under the temporary folder, or where they go now.
+inline void FreeRidePlayer(const std::string& folder = "") {
+    if (!folder.empty()) {
+        auto dir = std::filesystem::temp_directory_path() / folder;
+        std::filesystem::create_directories(dir);
+        Application::SetPersistentDataPath(dir.string());
+        Application::SetConfigPath(dir.string());
+        PlayerPrefs::Reload();
+    }
     PlayerData::ResetClassState();
     GameObject* g = GameObject::Create("PlayerData", World::current()->persistentScene());
     auto* pd = g->AddComponent<PlayerData>();
@@ -66,4 +69,4 @@ inline void MoveCamera(const Viewpoint& v) {
     cam->transform()->setEulerAngles({14, v.yaw, 0});
 }
 
-}  // namespace th::bench
+}  // namespace th::test
