@@ -1,9 +1,12 @@
 // Trees. The terrain draws its own instanced: per instance a position and
 // turn (instance 0), width and height scale and the band of dither values it
 // shows while it fades into another level of detail (1), and a colour tint
-// (2). Standing trees of mesh renderers (the ones a harvester fells) take the
-// instanced variant with their objects' transforms. Crowns sway a little.
+// (2); only the _FADE variant reads the band (discarding pixels keeps the GPU
+// from skipping hidden ones early). Standing trees of mesh renderers (the
+// ones a harvester fells) take the instanced variant with their objects'
+// transforms. Crowns sway a little.
 #instancing
+#keywords _FADE
 #include "include/Lighting.glsl"
 #ifdef TH_VERTEX
 // The world position; `foot` is where the tree stands.
@@ -65,8 +68,10 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vFade;
 void main() {
+#ifdef _FADE
     float k = th_Dither(gl_FragCoord.xy);
     if (k < vFade.x || k >= vFade.y) discard;
+#endif
     vec3 n = normalize(vNormal);
     vec3 c = th_Light(vColor.rgb, vWorldPos, n, 0.0, th_Shadow(vWorldPos, n));
     th_Target = vec4(th_Fog(c, vWorldPos), 1.0);

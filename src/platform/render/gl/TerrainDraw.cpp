@@ -86,6 +86,10 @@ void bleed(std::vector<uint8_t>& px, int w, int h) {
 
 TerrainDraw::TerrainDraw(Device& d, PassProfile& profile) : device_(d), profile_(profile) {
     treeMaterial_ = MaterialOr("materials/Tree.json", "Tree");
+    if (treeMaterial_) {
+        fadingTreeMaterial_ = Material::Instantiate(*treeMaterial_);
+        fadingTreeMaterial_->EnableKeyword("_FADE");
+    }
 }
 
 TerrainDraw::~TerrainDraw() {
@@ -102,10 +106,8 @@ void TerrainDraw::FreeBatch(Batch& b) {
 void TerrainDraw::FreeBatches(Cache& c) {
     FreeBatch(c.ground);
     FreeBatch(c.impostors);
-    for (auto& p : c.prototypes) {
-        FreeBatch(p.near);
-        FreeBatch(p.far);
-    }
+    for (auto& p : c.prototypes)
+        for (Batch* b : {&p.near, &p.far, &p.nearFading, &p.farFading}) FreeBatch(*b);
     c.prototypes.clear();
 }
 
@@ -195,6 +197,8 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
             proto.near.mesh = BuiltinModel("tree:pine");
             proto.far.mesh = BuiltinModel("tree:pine", true);
         }
+        proto.nearFading.mesh = proto.near.mesh;
+        proto.farFading.mesh = proto.far.mesh;
         proto.hasFar = proto.far.mesh && proto.far.mesh != proto.near.mesh;
         Bounds b = proto.near.mesh->bounds();
         proto.cardHalfWidth = std::max({std::fabs(b.min().x), std::fabs(b.max().x), std::fabs(b.min().z), std::fabs(b.max().z), 0.1f}) * 1.04f;
@@ -301,10 +305,13 @@ void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {
         if (!view.shadowPass) profile_.Mark("trees");
         treePass = CollectTrees(t, c, model.MultiplyPoint3x4(Vector3::zero), view);
         // Shadow casters draw their back faces (see the scene renderer), hence the flip.
-        for (Prototype& proto : c.prototypes)
+        for (Prototype& proto : c.prototypes) {
             for (Batch* b : {&proto.near, &proto.far})
                 if (treePass >= 0 && DrawBatch(*b, *treeMaterial_, treePass, view, Matrix4x4::identity, view.shadowPass))
                     ++treeDrawCalls;
+            for (Batch* b : {&proto.nearFading, &proto.farFading})
+                if (treePass >= 0 && DrawBatch(*b, *fadingTreeMaterial_, treePass, view, Matrix4x4::identity, false)) ++treeDrawCalls;
+        }
     }
     if (view.shadowPass) return;
     if (c.material) {
@@ -346,10 +353,8 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
     bool fading = !view.shadowPass && c.fadedFrame != frame_;
     if (fading) c.fadedFrame = frame_;
     float shadowSqr = view.maxDistance * view.maxDistance;
-    for (Prototype& proto : c.prototypes) {
-        proto.near.data.clear();
-        proto.far.data.clear();
-    }
+    for (Prototype& proto : c.prototypes)
+        for (Batch* b : {&proto.near, &proto.far, &proto.nearFading, &proto.farFading}) b->data.clear();
     c.impostors.data.clear();
 
     for (auto& ch : c.chunks) {
@@ -374,7 +379,9 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
                                                  src[i + 11]});
                         return;
                     }
-                    Batch& b = level == 0 ? proto.near : far;
+                    bool part = lo > 0 || hi < 1;
+                    Batch& b = level == 0 ? (part ? proto.nearFading : proto.near)
+                                          : (part ? (proto.hasFar ? proto.farFading : proto.nearFading) : far);
                     size_t at = b.data.size();
                     b.data.insert(b.data.end(), src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(i + 12));
                     b.data[at] = p.x;

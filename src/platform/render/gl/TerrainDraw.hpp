@@ -58,6 +58,7 @@ private:
     };
     struct Prototype {
         Batch near, far;  // `far` is unused when the kind has no distant model
+        Batch nearFading, farFading;  // trees on their way into or out of a level
         bool hasFar = false;
         float cardHalfWidth = 1, cardHeight = 1;  // the impostor's size at scale 1
     };
@@ -98,7 +99,7 @@ private:
     Device& device_;
     PassProfile& profile_;
     std::unordered_map<const Terrain*, Cache> caches_;
-    std::shared_ptr<Material> treeMaterial_;
+    std::shared_ptr<Material> treeMaterial_, fadingTreeMaterial_;
     uint64_t frame_ = 0;
     float dt_ = 0;
 };
