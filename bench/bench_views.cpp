@@ -1,13 +1,16 @@
 // The rendered frame of the game scene at fixed viewpoints (see GameViews.hpp),
 // offscreen, at each quality preset at 1280x720 and at Medium at 640x360 and
 // 1920x1080, and the menu scene at 1280x720. Each run reports the median and
-// the 90th percentile of whole frames (the GPU waited for), the exact
-// triangles and draw calls, and, from frames drawn with the GPU waited for
-// between passes, what each pass took. A table of everything follows the
-// benchmark's own output.
+// the 90th percentile of whole frames (the GPU waited for), the processor
+// time a frame took on all threads (llvmpipe's rasteriser threads included)
+// and on the main thread alone, which the machine's load sways far less, the
+// exact triangles and draw calls, and, from frames drawn with the GPU waited
+// for between passes, what each pass took. A table of everything follows
+// the benchmark's own output.
 //
 // TH_BENCH_SHOTS=DIR also writes a screenshot of every run into DIR.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +29,17 @@ namespace {
 
 constexpr int kTimedPassFrames = 5;
 
+// Processor time so far, in ms: of the whole process, or of the calling thread.
+double cpuMs(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    auto ms = [](timeval t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 struct Result {
     std::string name;
-    double median = 0, p90 = 0;
+    double median = 0, p90 = 0, cpu = 0, mainThread = 0;
     int64_t triangles = 0;
     int drawCalls = 0, trees = 0;
     std::vector<RenderPassCost> passes;  // medians of each pass's time
@@ -90,31 +101,38 @@ void measure(benchmark::State& state, const std::string& name, int width, int he
     if (view >= 0) g_session.GoTo(view);
     g_session.Frames(8);  // the preset's shadow map and buffers made
     RenderSystem& r = *g_session.renderer;
+    double cpu0 = cpuMs(RUSAGE_SELF), main0 = cpuMs(RUSAGE_THREAD);
     std::vector<double> ms = bench::TimeEach(state, [&] {
         g_session.world->Frame(1.0 / 60.0);
         r.WaitForGpu();
     });
+    double frames = static_cast<double>(std::max<size_t>(1, ms.size()));
 
     Result res;
     res.name = name;
     res.median = bench::Percentile(ms, 0.5);
     res.p90 = bench::Percentile(ms, 0.9);
+    res.cpu = (cpuMs(RUSAGE_SELF) - cpu0) / frames;
+    res.mainThread = (cpuMs(RUSAGE_THREAD) - main0) / frames;
     res.triangles = r.lastTriangles();
     res.drawCalls = r.lastDrawCalls();
     res.trees = r.lastTreesDrawn();
 
     // Pass by pass, the medians of a few frames drawn with the GPU waited for between passes.
     r.SetPassTiming(true);
-    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> times, cpu;
     for (int i = 0; i < kTimedPassFrames; ++i) {
         g_session.Frames(1);
-        for (const RenderPassCost& p : r.lastPasses()) times[p.name].push_back(p.ms);
+        for (const RenderPassCost& p : r.lastPasses()) {
+            times[p.name].push_back(p.ms);
+            cpu[p.name].push_back(p.cpuMs);
+        }
     }
     r.SetPassTiming(false);
     for (RenderPassCost p : r.lastPasses()) {
-        auto& t = times[p.name];
-        std::sort(t.begin(), t.end());
-        p.ms = bench::Percentile(t, 0.5);
+        for (auto* t : {&times[p.name], &cpu[p.name]}) std::sort(t->begin(), t->end());
+        p.ms = bench::Percentile(times[p.name], 0.5);
+        p.cpuMs = bench::Percentile(cpu[p.name], 0.5);
         res.passes.push_back(p);
     }
 
@@ -128,6 +146,8 @@ void measure(benchmark::State& state, const std::string& name, int width, int he
 
     state.counters["median_ms"] = res.median;
     state.counters["p90_ms"] = res.p90;
+    state.counters["cpu_ms"] = res.cpu;
+    state.counters["main_ms"] = res.mainThread;
     state.counters["triangles"] = static_cast<double>(res.triangles);
     state.counters["draw_calls"] = res.drawCalls;
     state.counters["trees"] = res.trees;
@@ -160,14 +180,15 @@ void registerRuns() {
 
 void printTable() {
     if (g_results.empty()) return;
-    std::printf("\n%-30s %8s %8s %9s %6s %6s   passes: ms (triangles, draw calls)\n", "view/preset/size", "median", "p90",
-                "triangles", "draws", "trees");
+    std::printf("\n%-30s %8s %8s %8s %8s %9s %6s %6s   passes: ms, processor ms (triangles, draw calls)\n",
+                "view/preset/size", "median", "p90", "cpu", "main", "triangles", "draws", "trees");
     for (const Result& r : g_results) {
-        std::printf("%-30s %8.1f %8.1f %9lld %6d %6d  ", r.name.c_str(), r.median, r.p90, static_cast<long long>(r.triangles),
-                    r.drawCalls, r.trees);
+        std::printf("%-30s %8.1f %8.1f %8.1f %8.1f %9lld %6d %6d  ", r.name.c_str(), r.median, r.p90, r.cpu, r.mainThread,
+                    static_cast<long long>(r.triangles), r.drawCalls, r.trees);
         for (const RenderPassCost& p : r.passes)
             if (p.ms >= 0.05 || p.drawCalls > 0)
-                std::printf(" %s %.1f (%lld, %d)", p.name.c_str(), p.ms, static_cast<long long>(p.triangles), p.drawCalls);
+                std::printf(" %s %.1f, %.0f (%lld, %d)", p.name.c_str(), p.ms, p.cpuMs, static_cast<long long>(p.triangles),
+                            p.drawCalls);
         std::printf("\n");
     }
 }

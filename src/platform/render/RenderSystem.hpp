@@ -22,11 +22,12 @@ class ImGuiLayer;
 class PassProfile;
 }  // namespace gl
 
-// One pass of the last frame: its GPU and CPU time when pass timing is on,
-// and what it drew.
+// One pass of the last frame: what it drew, and when pass timing is on, its
+// time and the processor time spent in it on all threads.
 struct RenderPassCost {
     std::string name;
     double ms = 0;
+    double cpuMs = 0;
     int64_t triangles = 0;
     int drawCalls = 0;
 };

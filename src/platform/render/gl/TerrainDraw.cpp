@@ -228,7 +228,12 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
 
 // Each kind of tree seen from the side, into one cell of two atlases: colours and normals.
 void TerrainDraw::BakeImpostors(Cache& c) {
+    std::vector<std::string> kinds;
+    for (auto& p : c.data->treePrototypes) kinds.push_back(p.prefab);
+    c.impostors.mesh = card();
+    if (c.impostorMaterial && kinds == c.bakedKinds) return;  // trees thinned or moved: the same cards
     c.impostorMaterial.reset();
+    c.bakedKinds = kinds;
     auto bakeShader = Shader::Find("Hidden/TreeBake");
     auto drawShader = Shader::Find("TreeImpostor");
     int n = static_cast<int>(c.prototypes.size());
@@ -290,7 +295,6 @@ void TerrainDraw::BakeImpostors(Cache& c) {
     c.impostorMaterial->SetTexture("_MainTex", atlases[0]);
     c.impostorMaterial->SetTexture("_NormalTex", atlases[1]);
     c.impostorMaterial->SetFloat("_Cells", static_cast<float>(n));
-    c.impostors.mesh = card();
 }
 
 void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {

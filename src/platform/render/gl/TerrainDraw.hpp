@@ -8,6 +8,7 @@
 // (and only moves back a little nearer than it left, so that none flickers on
 // the line). Shadows take the distant models of the trees near the eye.
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +85,7 @@ private:
         Batch impostors;
         std::shared_ptr<Texture2D> control, heights;
         std::shared_ptr<Material> material, impostorMaterial;
+        std::vector<std::string> bakedKinds;  // the tree kinds the cards were painted of
         uint64_t fadedFrame = 0;  // the frame whose first view moved the trees between levels
     };
     void Build(Cache& c, const TerrainData& d);
