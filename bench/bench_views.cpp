@@ -1,7 +1,10 @@
 // The rendered frame of the game scene at fixed viewpoints (see GameViews.hpp),
 // offscreen, at each quality preset at 1280x720 and at Medium at 640x360 and
 // 1920x1080, and the menu scene at 1280x720. Each run reports the median and
-// the 90th percentile of whole frames (the GPU waited for), the processor
+// the 90th percentile of whole frames with the GPU waited for after each (as
+// the renderer did before frames waited for the last one by themselves), the
+// median of frames as the game runs them (the GPU finishing one frame while
+// the next is built; one frame in flight at most), the processor
 // time a frame took on all threads (llvmpipe's rasteriser threads included)
 // and on the main thread alone, which the machine's load sways far less, the
 // exact triangles and draw calls, and, from frames drawn with the GPU waited
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -39,7 +43,7 @@ double cpuMs(int who) {
 
 struct Result {
     std::string name;
-    double median = 0, p90 = 0, cpu = 0, mainThread = 0;
+    double median = 0, p90 = 0, pipelined = 0, cpu = 0, mainThread = 0;
     int64_t triangles = 0;
     int drawCalls = 0, trees = 0;
     std::vector<RenderPassCost> passes;  // medians of each pass's time
@@ -107,13 +111,23 @@ void measure(benchmark::State& state, const std::string& name, int width, int he
         r.WaitForGpu();
     });
     double frames = static_cast<double>(std::max<size_t>(1, ms.size()));
+    double cpu1 = cpuMs(RUSAGE_SELF), main1 = cpuMs(RUSAGE_THREAD);
+    std::vector<double> flowing;
+    for (size_t i = 0; i < ms.size(); ++i) {
+        auto start = std::chrono::steady_clock::now();
+        g_session.world->Frame(1.0 / 60.0);
+        flowing.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    r.WaitForGpu();
+    std::sort(flowing.begin(), flowing.end());
 
     Result res;
     res.name = name;
     res.median = bench::Percentile(ms, 0.5);
     res.p90 = bench::Percentile(ms, 0.9);
-    res.cpu = (cpuMs(RUSAGE_SELF) - cpu0) / frames;
-    res.mainThread = (cpuMs(RUSAGE_THREAD) - main0) / frames;
+    res.pipelined = bench::Percentile(flowing, 0.5);
+    res.cpu = (cpu1 - cpu0) / frames;
+    res.mainThread = (main1 - main0) / frames;
     res.triangles = r.lastTriangles();
     res.drawCalls = r.lastDrawCalls();
     res.trees = r.lastTreesDrawn();
@@ -146,6 +160,7 @@ void measure(benchmark::State& state, const std::string& name, int width, int he
 
     state.counters["median_ms"] = res.median;
     state.counters["p90_ms"] = res.p90;
+    state.counters["pipelined_ms"] = res.pipelined;
     state.counters["cpu_ms"] = res.cpu;
     state.counters["main_ms"] = res.mainThread;
     state.counters["triangles"] = static_cast<double>(res.triangles);
@@ -180,11 +195,11 @@ void registerRuns() {
 
 void printTable() {
     if (g_results.empty()) return;
-    std::printf("\n%-30s %8s %8s %8s %8s %9s %6s %6s   passes: ms, processor ms (triangles, draw calls)\n",
-                "view/preset/size", "median", "p90", "cpu", "main", "triangles", "draws", "trees");
+    std::printf("\n%-30s %8s %8s %8s %8s %8s %9s %6s %6s   passes: ms, processor ms (triangles, draw calls)\n",
+                "view/preset/size", "median", "p90", "flowing", "cpu", "main", "triangles", "draws", "trees");
     for (const Result& r : g_results) {
-        std::printf("%-30s %8.1f %8.1f %8.1f %8.1f %9lld %6d %6d  ", r.name.c_str(), r.median, r.p90, r.cpu, r.mainThread,
-                    static_cast<long long>(r.triangles), r.drawCalls, r.trees);
+        std::printf("%-30s %8.1f %8.1f %8.1f %8.1f %8.1f %9lld %6d %6d  ", r.name.c_str(), r.median, r.p90, r.pipelined, r.cpu,
+                    r.mainThread, static_cast<long long>(r.triangles), r.drawCalls, r.trees);
         for (const RenderPassCost& p : r.passes)
             if (p.ms >= 0.05 || p.drawCalls > 0)
                 std::printf(" %s %.1f, %.0f (%lld, %d)", p.name.c_str(), p.ms, p.cpuMs, static_cast<long long>(p.triangles),

@@ -51,6 +51,7 @@ void main() {
     if (k < vFade.x || k >= vFade.y) discard;
     vec3 m = texture(_NormalTex, vUV).xyz * 2.0 - 1.0;
     vec3 n = normalize(vRight * m.x + vec3(0.0, m.y, 0.0) + vAway * m.z);
-    vec3 c = th_Light(albedo.rgb * vColor.rgb, vWorldPos, n, 0.0, th_Shadow(vWorldPos, n));
+    // Cards stand beyond the shadows' reach.
+    vec3 c = th_Light(albedo.rgb * vColor.rgb, vWorldPos, n, 0.0, 1.0);
     th_Target = vec4(th_Fog(c, vWorldPos), 1.0);
 }

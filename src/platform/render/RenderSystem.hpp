@@ -100,7 +100,7 @@ private:
     double frameMs_ = 0;  // smoothed time between frames
     int64_t lastFrameStart_ = 0;
     int framesSinceScaled_ = 0;
-    void* frameFence_ = nullptr;  // the last frame offscreen: the next one waits for it
+    void* frameFence_ = nullptr;  // offscreen, the frame the GPU may still be drawing
     int64_t drawCallSum_ = 0, framesDrawn_ = 0;
 };
 

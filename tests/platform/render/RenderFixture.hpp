@@ -17,11 +17,15 @@ protected:
 
     void SetUp() override {
         RenderSettings::Reset();
+        QualitySettings::setRenderScale(1);  // pixels as drawn, not scaled up
         std::string error;
         renderer = InstallOffscreenRenderer(world.world(), kWidth, kHeight, error);
         if (!renderer) GTEST_SKIP() << "no offscreen GL here: " << error;
     }
-    void TearDown() override { RenderSettings::Reset(); }
+    void TearDown() override {
+        RenderSettings::Reset();
+        QualitySettings::SetQualityLevel(QualitySettings::Medium);
+    }
 
     Camera* AddCamera(Vector3 position, Vector3 euler = {}) {
         GameObject* g = world.Create("Camera");

@@ -10,10 +10,6 @@ namespace {
 
 class LevelsTest : public RenderTest {
 protected:
-    void TearDown() override {
-        QualitySettings::SetQualityLevel(QualitySettings::Medium);
-        RenderTest::TearDown();
-    }
     static std::shared_ptr<TerrainData> Hills(int resolution, Vector3 size) {
         auto d = std::make_shared<TerrainData>();
         d->Allocate(resolution, size);

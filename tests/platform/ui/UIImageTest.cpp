@@ -121,6 +121,7 @@ TEST(UIImage, BelowFullRenderScaleTheSceneIsScaledUpAndTheInterfaceStaysSharp) {
         return n;
     };
     // The wall's edge lies at x 0.4 of the view's -1.78..1.78: near pixel 196.
+    QualitySettings::setRenderScale(1);
     w.Step();
     EXPECT_EQ(soft(176, 216, false), 0) << "at full scale the wall's edge is one step";
     int panelEdges = soft(10, 70, true);

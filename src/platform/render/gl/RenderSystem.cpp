@@ -113,13 +113,6 @@ void RenderSystem::Render() {
     int w = 0, h = 0;
     context_->DrawableSize(w, h);
     if (w < 1 || h < 1) return;  // minimised
-    if (frameFence_) {
-        // Offscreen nothing paces the frames: wait for the last one, or they pile up in the driver.
-        GLsync fence = static_cast<GLsync>(frameFence_);
-        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 5'000'000'000ull);
-        glDeleteSync(fence);
-        frameFence_ = nullptr;
-    }
     FollowFrameRate();
     scene_->renderScale = renderScale_;
     screen_->SetSize(w, h);
@@ -169,9 +162,17 @@ void RenderSystem::Render() {
         context_->Swap();
         device_->ResetStateCache();
     } else {
-        // The GPU works on this frame while the next one is built, and the next waits for it.
-        frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        // Offscreen nothing paces the frames, and unpaced they pile up in the driver: this frame
+        // goes to the GPU, and the CPU waits for the one before it. The next frame is then built
+        // while the GPU draws this one.
+        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         glFlush();
+        if (frameFence_) {
+            GLsync last = static_cast<GLsync>(frameFence_);
+            glClientWaitSync(last, 0, 5'000'000'000ull);
+            glDeleteSync(last);
+        }
+        frameFence_ = fence;
     }
     profile_->EndFrame();
 

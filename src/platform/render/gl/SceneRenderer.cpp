@@ -68,6 +68,10 @@ float viewDistance(const Camera& cam) {
     return std::max(far, cam.nearClipPlane + 1);
 }
 
+// A mesh across less than this share of the view's height (about a pixel at 720p) is not
+// drawn: far off it is a speck in the fog, and its draw call costs as much as a near one's.
+constexpr float kSmallestShare = 1.0f / 550;
+
 // Numbers the instanced entries of `items` in order and lists their matrices.
 template <class T>
 void packInstances(std::vector<T>& items, std::vector<InstanceData>& out) {
@@ -125,6 +129,7 @@ SceneRenderer::View SceneRenderer::MakeView(Camera& cam) const {
                                                              std::max(1e-4f, cam.nearClipPlane), v.far);
     v.viewProjection = v.projection * v.view;
     v.frustum = Frustum::FromMatrix(v.viewProjection);
+    v.halfHeight = cam.orthographic ? 0 : std::tan(Mathf::Clamp(cam.fieldOfView, 0.01f, 179.0f) * 0.5f * Mathf::Deg2Rad);
     Matrix4x4 c = cam.cameraToWorldMatrix();
     v.eye = Vector3(c.GetColumn(3));
     v.right = Vector3(c.GetColumn(0));
@@ -387,8 +392,9 @@ void SceneRenderer::Collect(const View& v) {
         float lim = cam.LayerCullDistance(layer);
         if (lim > 0 && dist > lim) continue;
         if (!v.frustum.Intersects(b)) continue;
-        r->MarkVisible();
         float eyeDist = Vector3::Distance(b.center, v.eye);
+        if (r->kind() == Renderer::Kind::Mesh && b.extents.magnitude() < eyeDist * v.halfHeight * kSmallestShare) continue;
+        r->MarkVisible();
         switch (r->kind()) {
             case Renderer::Kind::Mesh: {
                 if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) break;

@@ -46,6 +46,7 @@ private:
     struct View {
         Camera* camera;
         float far;  // where the view ends: the far plane, the draw distance or full fog, the nearest
+        float halfHeight;  // of the view a metre away (0 orthographic: no size culling)
         Matrix4x4 view, projection, viewProjection;
         Frustum frustum;
         Vector3 eye, forward, right, up;
