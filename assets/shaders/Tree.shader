@@ -1,10 +1,10 @@
 // Trees. The terrain draws its own instanced: per instance a position and
 // turn (instance 0), width and height scale and the band of dither values it
 // shows while it fades into another level of detail (1), and a colour tint
-// (2); only the _FADE variant reads the band (discarding pixels keeps the GPU
-// from skipping hidden ones early). Standing trees of mesh renderers (the
-// ones a harvester fells) take the instanced variant with their objects'
-// transforms. Crowns sway a little.
+// (2); only the _FADE variant reads the band (a shader that may discard
+// makes many GPUs write depth late, so settled trees keep one that cannot).
+// Standing trees of mesh renderers (the ones a harvester fells) take the
+// instanced variant with their objects' transforms. Crowns sway a little.
 #instancing
 #keywords _FADE
 #include "include/Lighting.glsl"
