@@ -361,11 +361,19 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
         for (Batch* b : {&proto.near, &proto.far, &proto.nearFading, &proto.farFading}) b->data.clear();
     c.impostors.data.clear();
 
-    for (auto& ch : c.chunks) {
-        Bounds tb = ch.treeBounds;
+    // Nearest squares first, so that near trees hide the ones behind them before those are shaded.
+    c.order.clear();
+    for (size_t i = 0; i < c.chunks.size(); ++i) {
+        Bounds tb = c.chunks[i].treeBounds;
         tb.center += origin;
         if (!view.frustum.Intersects(tb)) continue;
-        if (!view.shadowPass && tb.SqrDistance(view.eye) > treeSqr) continue;
+        float d2 = tb.SqrDistance(view.eye);
+        if (!view.shadowPass && d2 > treeSqr) continue;
+        c.order.push_back({d2, i});
+    }
+    std::sort(c.order.begin(), c.order.end());
+    for (auto [unused, chunk] : c.order) {
+        auto& ch = c.chunks[chunk];
         for (size_t pi = 0; pi < c.prototypes.size(); ++pi) {
             const auto& src = ch.trees[pi];
             auto& states = ch.states[pi];

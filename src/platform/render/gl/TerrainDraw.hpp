@@ -81,6 +81,7 @@ private:
         Batch ground;
         std::vector<TerrainLod::Piece> pieces;
         std::vector<Chunk> chunks;
+        std::vector<std::pair<float, size_t>> order;  // this view's squares of trees, by distance
         std::vector<Prototype> prototypes;
         Batch impostors;
         std::shared_ptr<Texture2D> control, heights;
