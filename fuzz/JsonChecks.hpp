@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/scene/Value.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::fuzz {
 

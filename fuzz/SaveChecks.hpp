@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/GameData.hpp"
-#include "platform/save/nrbf_reader.hpp"
-#include "platform/save/nrbf_writer.hpp"
+#include "engine/save/nrbf_reader.hpp"
+#include "engine/save/nrbf_writer.hpp"
 
 namespace th::fuzz {
 

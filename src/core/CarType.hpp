@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/scene/Reflect.hpp"
+#include "engine/scene/Reflect.hpp"
 
 namespace th {
 

@@ -1,6 +1,6 @@
 #include "core/FogLink.hpp"
 
-#include "platform/scene/Component.hpp"
+#include "engine/scene/Component.hpp"
 
 namespace th {
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/save/nrbf_reader.hpp"
-#include "platform/save/nrbf_writer.hpp"
+#include "engine/save/nrbf_reader.hpp"
+#include "engine/save/nrbf_writer.hpp"
 
 namespace th {
 

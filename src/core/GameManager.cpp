@@ -2,9 +2,9 @@
 #include "core/GameManager.hpp"
 
 #include "core/PlayerData.hpp"
-#include "platform/render/ParticleSystem.hpp"
-#include "platform/vehicle/VehicleCameras.hpp"
-#include "services/BrindleAdsManager.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/vehicle/VehicleCameras.hpp"
+#include "services/AdsManager.hpp"
 
 namespace th {
 

@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "core/CarType.hpp"
-#include "core/MonoPull.hpp"
+#include "core/ObjectPool.hpp"
 #include "core/PlayerCar.hpp"
 #include "core/SceneLinks.hpp"
 #include "core/WinScreen.hpp"
-#include "platform/Engine.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/ui/Graphic.hpp"
-#include "platform/ui/Selectable.hpp"
-#include "platform/ui/Slider.hpp"
-#include "platform/vehicle/VehicleController.hpp"
+#include "engine/Engine.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 #include "tasks/TaskController.hpp"
-#include "tasks/TextManager.hpp"
+#include "ui/TextManager.hpp"
 #include "ui/PopupInfo.hpp"
 
 namespace th {

@@ -1,7 +1,7 @@
 #include "core/GameOver.hpp"
 
 #include "core/GameManager.hpp"
-#include "platform/physics/Physics.hpp"
+#include "engine/physics/Physics.hpp"
 
 namespace th {
 

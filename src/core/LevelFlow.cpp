@@ -1,8 +1,8 @@
 // How a level ends (won, task completed, lost) and how the player leaves it.
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/loop/Console.hpp"
-#include "world/AudioManager.hpp"
+#include "engine/loop/Console.hpp"
+#include "core/AudioManager.hpp"
 
 namespace th {
 

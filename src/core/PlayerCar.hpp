@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "core/CarType.hpp"
-#include "platform/math/Math.hpp"
+#include "engine/math/Math.hpp"
 
 namespace th {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/GameData.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Console.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "ui/Notices.hpp"
 
 namespace th {

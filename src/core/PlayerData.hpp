@@ -5,7 +5,7 @@
 
 #include "core/FogLink.hpp"
 #include "core/PlayerCar.hpp"
-#include "platform/Engine.hpp"
+#include "engine/Engine.hpp"
 
 namespace th {
 

@@ -1,6 +1,6 @@
 #include "core/SceneLinks.hpp"
 
-#include "platform/physics/Physics.hpp"
+#include "engine/physics/Physics.hpp"
 
 namespace th {
 

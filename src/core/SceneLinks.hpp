@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Engine.hpp"
+#include "engine/Engine.hpp"
 
 namespace th {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Engine.hpp"
-#include "platform/ui/Selectable.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace th {
 

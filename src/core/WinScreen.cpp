@@ -1,7 +1,7 @@
 #include "core/WinScreen.hpp"
 
 #include "core/GameManager.hpp"
-#include "world/AudioManager.hpp"
+#include "core/AudioManager.hpp"
 
 namespace th {
 

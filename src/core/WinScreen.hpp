@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/Engine.hpp"
-#include "platform/ui/Animator.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Animator.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace th {
 

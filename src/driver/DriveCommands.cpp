@@ -4,9 +4,9 @@
 
 #include "driver/FollowRoute.hpp"
 #include "driver/RoadMap.hpp"
-#include "platform/app/Log.hpp"
-#include "platform/loop/Console.hpp"
-#include "platform/loop/Time.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/loop/Console.hpp"
+#include "engine/loop/Time.hpp"
 
 namespace th {
 

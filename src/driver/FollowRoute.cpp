@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "driver/RoadMap.hpp"
-#include "platform/app/Log.hpp"
-#include "platform/physics/Rigidbody.hpp"
-#include "platform/vehicle/VehicleController.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 namespace th {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <queue>
 
-#include "platform/app/Log.hpp"
-#include "platform/scene/Asset.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/scene/Asset.hpp"
 
 namespace th {
 

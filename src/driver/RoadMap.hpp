@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Math.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/math/Math.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "core/GameManager.hpp"
-#include "platform/app/Log.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Time.hpp"
-#include "platform/physics/Rigidbody.hpp"
-#include "platform/vehicle/TowedTrailer.hpp"
-#include "platform/vehicle/VehicleController.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Time.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/vehicle/TowedTrailer.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 namespace th {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/World.hpp"
-#include "platform/math/Math.hpp"
-#include "platform/scene/Object.hpp"
+#include "engine/loop/World.hpp"
+#include "engine/math/Math.hpp"
+#include "engine/scene/Object.hpp"
 
 namespace th {
 

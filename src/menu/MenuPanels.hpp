@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
+#include "engine/Engine.hpp"
 
 namespace th {
 

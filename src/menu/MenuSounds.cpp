@@ -1,7 +1,7 @@
 #include "menu/MenuSounds.hpp"
 
 #include "core/PlayerData.hpp"
-#include "platform/ui/Selectable.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace th {
 

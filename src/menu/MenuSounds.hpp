@@ -1,10 +1,10 @@
 #pragma once
 #include <memory>
 
-#include "platform/Engine.hpp"
-#include "platform/audio/AudioClip.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace th {
 

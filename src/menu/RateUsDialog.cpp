@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/PlayerData.hpp"
-#include "platform/app/Http.hpp"
+#include "engine/app/Http.hpp"
 #include "services/ServiceSettings.hpp"
 
 namespace th {

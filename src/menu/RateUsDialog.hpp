@@ -2,8 +2,8 @@
 #include <string>
 
 #include "menu/MenuPanels.hpp"
-#include "platform/Engine.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "services/RateUsData.hpp"
 
 namespace th {

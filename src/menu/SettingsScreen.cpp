@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/PlayerData.hpp"
-#include "ui/DrivingHud.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/render/Light.hpp"
-#include "platform/render/Screen.hpp"
+#include "hud/DrivingHud.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/app/Screen.hpp"
 
 namespace th {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/Engine.hpp"
-#include "platform/ui/Graphic.hpp"
-#include "platform/ui/Selectable.hpp"
-#include "platform/ui/Slider.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
 
 namespace th {
 

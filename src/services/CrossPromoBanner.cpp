@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/ui/Sprite.hpp"
+#include "engine/ui/Sprite.hpp"
 #include "services/ServiceSettings.hpp"
 
 namespace th {

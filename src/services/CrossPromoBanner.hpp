@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
-#include "platform/app/Http.hpp"
-#include "platform/ui/Canvas.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/app/Http.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "services/CrossPromoList.hpp"
 
 namespace th {

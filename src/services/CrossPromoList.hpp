@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/Record.hpp"
+#include "engine/scene/Record.hpp"
 
 namespace th {
 

@@ -1,8 +1,8 @@
 #include "services/RateUsData.hpp"
 
-#include "platform/app/Log.hpp"
-#include "platform/scene/Asset.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/scene/Asset.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "platform/app/Http.hpp"
-#include "platform/app/Log.hpp"
-#include "platform/scene/Asset.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/app/Http.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/scene/Asset.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th {
 

@@ -1,6 +1,6 @@
 #include "services/SocialButtons.hpp"
 
-#include "platform/app/Http.hpp"
+#include "engine/app/Http.hpp"
 #include "services/ServiceSettings.hpp"
 
 namespace th {

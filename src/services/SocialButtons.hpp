@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Engine.hpp"
-#include "platform/ui/Selectable.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace th {
 

@@ -2,8 +2,8 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/physics/Collider.hpp"
-#include "services/BrindleAdsManager.hpp"
+#include "engine/physics/Collider.hpp"
+#include "services/AdsManager.hpp"
 
 namespace th {
 

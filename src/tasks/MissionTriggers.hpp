@@ -1,8 +1,8 @@
 #pragma once
 // Trigger volumes that level designers place to shape a mission's route and
 // its end. Each reacts to the player's vehicle only.
-#include "platform/Engine.hpp"
-#include "platform/render/Renderer.hpp"
+#include "engine/Engine.hpp"
+#include "engine/render/Renderer.hpp"
 #include "tasks/PlayerContact.hpp"
 
 namespace th {

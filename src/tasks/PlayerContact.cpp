@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/physics/Physics.hpp"
+#include "engine/physics/Physics.hpp"
 
 namespace th {
 

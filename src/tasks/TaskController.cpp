@@ -2,8 +2,8 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/physics/Collider.hpp"
-#include "world/AudioManager.hpp"
+#include "engine/physics/Collider.hpp"
+#include "core/AudioManager.hpp"
 
 namespace th {
 

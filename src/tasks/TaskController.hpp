@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "core/WinScreen.hpp"
-#include "platform/Engine.hpp"
+#include "engine/Engine.hpp"
 #include "tasks/PlayerContact.hpp"
-#include "tasks/Task.hpp"
-#include "tasks/TextManager.hpp"
+#include "core/Task.hpp"
+#include "ui/TextManager.hpp"
 
 namespace th {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/PlayerData.hpp"
-#include "platform/physics/Physics.hpp"
+#include "engine/physics/Physics.hpp"
 
 namespace th {
 

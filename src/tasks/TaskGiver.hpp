@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/Engine.hpp"
+#include "engine/Engine.hpp"
 #include "tasks/PlayerContact.hpp"
-#include "tasks/Task.hpp"
+#include "core/Task.hpp"
 
 namespace th {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace th {
 

@@ -1,7 +1,7 @@
 #include "tasks/ZoneMarker.hpp"
 
 #include "core/PlayerData.hpp"
-#include "platform/physics/Collider.hpp"
+#include "engine/physics/Collider.hpp"
 #include "tasks/FreeRideTaskController.hpp"
 
 namespace th {

@@ -1,6 +1,6 @@
 #include "ui/FacesCamera.hpp"
 
-#include "platform/render/Camera.hpp"
+#include "engine/render/Camera.hpp"
 
 namespace th {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/input/Input.hpp"
+#include "engine/input/Input.hpp"
 
 namespace th {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.hpp"
-#include "platform/ui/RectTransform.hpp"
-#include "platform/ui/Selectable.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace th {
 

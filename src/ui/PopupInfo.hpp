@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Engine.hpp"
-#include "platform/ui/Graphic.hpp"
+#include "engine/Engine.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace th {
 

@@ -6,7 +6,7 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/vehicle/Vehicle.hpp"
+#include "engine/vehicle/Vehicle.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
 
 namespace th {

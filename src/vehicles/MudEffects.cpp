@@ -1,9 +1,9 @@
 // Mud thrown from the wheels while the player's vehicle is in a mud zone,
 // with its sound and, now and then, a splash across the screen.
 #include "core/GameManager.hpp"
-#include "platform/render/ParticleSystem.hpp"
-#include "platform/ui/Tween.hpp"
-#include "platform/vehicle/VehicleController.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/ui/Tween.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
 
 namespace th {

@@ -4,8 +4,8 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/physics/Physics.hpp"
-#include "platform/vehicle/Vehicle.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/vehicle/Vehicle.hpp"
 
 namespace th {
 

@@ -7,7 +7,7 @@
 // there is none (the menu's showroom).
 #include <string_view>
 
-#include "platform/math/Math.hpp"
+#include "engine/math/Math.hpp"
 
 namespace th {
 

@@ -1,8 +1,8 @@
 #include "world/SurfaceTriggers.hpp"
 
 #include "core/GameManager.hpp"
-#include "platform/physics/Physics.hpp"
-#include "platform/scene/Terrain.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/scene/Terrain.hpp"
 
 namespace th {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/GameManager.hpp"
-#include "platform/physics/Physics.hpp"
-#include "platform/render/Material.hpp"
-#include "platform/render/Renderer.hpp"
-#include "platform/scene/Mesh.hpp"
-#include "platform/scene/Terrain.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/scene/Mesh.hpp"
+#include "engine/scene/Terrain.hpp"
 
 namespace th {
 

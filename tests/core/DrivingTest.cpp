@@ -1,7 +1,7 @@
 // Fuel and durability in a drive: the engine checks, the stations and the rescue.
 #include <gtest/gtest.h>
 
-#include "core/DrivingKit.hpp"
+#include "support/game/DrivingKit.hpp"
 #include "core/Stations.hpp"
 
 using namespace th;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/GameSceneKit.hpp"
-#include "platform/loop/Console.hpp"
-#include "platform/vehicle/VehicleCameras.hpp"
-#include "services/BrindleAdsManager.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "engine/loop/Console.hpp"
+#include "engine/vehicle/VehicleCameras.hpp"
+#include "services/AdsManager.hpp"
 
 using namespace th;
 using namespace th::test;

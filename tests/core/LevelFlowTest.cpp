@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "core/GameOver.hpp"
-#include "core/GameSceneKit.hpp"
-#include "core/MenuController.hpp"
-#include "platform/physics/Physics.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "menu/MenuController.hpp"
+#include "engine/physics/Physics.hpp"
 
 using namespace th;
 using namespace th::test;

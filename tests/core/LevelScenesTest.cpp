@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "core/GameManager.hpp"
-#include "core/MenuController.hpp"
+#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Console.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "support/TestWorld.hpp"
-#include "ui/Screens.hpp"
+#include "hud/Screens.hpp"
 
 using namespace th;
 using th::test::TestWorld;

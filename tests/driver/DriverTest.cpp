@@ -7,8 +7,8 @@
 #include "core/PlayerData.hpp"
 #include "driver/RoadMap.hpp"
 #include "driver/TestDriver.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Console.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

@@ -7,10 +7,10 @@
 #include "ui/MenuFocus.hpp"
 #include "menu/MenuPanels.hpp"
 #include "menu/SettingsScreen.hpp"
-#include "platform/audio/AudioSource.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/render/Light.hpp"
-#include "platform/ui/UI.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/ui/UI.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <regex>
 
-#include "ScenarioKit.hpp"
-#include "platform/scene/Asset.hpp"
+#include "support/game/ScenarioKit.hpp"
+#include "engine/scene/Asset.hpp"
 
 using namespace th;
 using th::test::Scenario;

@@ -6,9 +6,9 @@
 // triangles follow the screen's size.
 #include <gtest/gtest.h>
 
-#include "platform/render/Light.hpp"
-#include "platform/render/RenderSystem.hpp"
-#include "support/GameViews.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "support/game/GameViews.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

@@ -2,7 +2,7 @@
 // console scripts: the menu, the first mission won with the keys alone, a
 // free-ride task paid, a station, a rescue onto the repair pad, the pause
 // menu, and what the next start finds.
-#include "ScenarioKit.hpp"
+#include "support/game/ScenarioKit.hpp"
 
 using namespace th;
 using th::test::Scenario;

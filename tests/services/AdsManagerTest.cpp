@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/PlayerData.hpp"
-#include "platform/ads/LocalAds.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Console.hpp"
-#include "platform/ui/UI.hpp"
-#include "platform/ui/UISystem.hpp"
-#include "services/BrindleAdsManager.hpp"
+#include "engine/ads/LocalAds.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
+#include "engine/ui/UI.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "services/AdsManager.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

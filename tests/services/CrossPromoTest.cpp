@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/ui/UI.hpp"
-#include "platform/ui/UIKit.hpp"
+#include "engine/ui/UI.hpp"
+#include "support/UIKit.hpp"
 #include "services/CrossPromoBanner.hpp"
 #include "services/ServiceSettings.hpp"
 #include "TestPictures.hpp"

@@ -5,9 +5,9 @@
 
 #include "TestPictures.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/loop/Console.hpp"
-#include "platform/ui/UI.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
+#include "engine/ui/UI.hpp"
 #include "services/CrossPromoBanner.hpp"
 #include "services/ServiceSettings.hpp"
 #include "support/HttpTestServer.hpp"

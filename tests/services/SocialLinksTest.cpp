@@ -2,8 +2,8 @@
 // them encoded, and only through Application::OpenURL.
 #include <gtest/gtest.h>
 
-#include "platform/ui/UI.hpp"
-#include "platform/ui/UIKit.hpp"
+#include "engine/ui/UI.hpp"
+#include "support/UIKit.hpp"
 #include "services/ServiceSettings.hpp"
 #include "services/SocialButtons.hpp"
 #include "support/TestWorld.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/app/Log.hpp"
+#include "engine/base/Log.hpp"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,13 +5,13 @@
 #include <thread>
 #include <string>
 
-#include "platform/app/Application.hpp"
-#include "platform/app/Log.hpp"
-#include "platform/app/PlayerPrefs.hpp"
-#include "platform/app/SaveStore.hpp"
-#include "platform/loop/MonoBehaviour.hpp"
-#include "platform/loop/SceneLoader.hpp"
-#include "platform/loop/World.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/app/PlayerPrefs.hpp"
+#include "engine/app/SaveStore.hpp"
+#include "engine/loop/MonoBehaviour.hpp"
+#include "engine/loop/SceneLoader.hpp"
+#include "engine/loop/World.hpp"
 
 namespace th::test {
 

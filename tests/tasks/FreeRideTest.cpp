@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "tasks/FreeRideKit.hpp"
+#include "support/game/FreeRideKit.hpp"
 
 using namespace th;
 using namespace th::test;

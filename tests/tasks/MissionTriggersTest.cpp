@@ -2,8 +2,8 @@
 // with real contacts (the lose zone and the free-ride finish are in FreeRideTest).
 #include <gtest/gtest.h>
 
-#include "platform/render/Renderer.hpp"
-#include "tasks/FreeRideKit.hpp"
+#include "engine/render/Renderer.hpp"
+#include "support/game/FreeRideKit.hpp"
 
 using namespace th;
 using namespace th::test;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/GameSceneKit.hpp"
-#include "platform/physics/Physics.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "engine/physics/Physics.hpp"
 
 using namespace th;
 using namespace th::test;

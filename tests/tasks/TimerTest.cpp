@@ -1,7 +1,7 @@
 // The countdown of timed missions, on the game manager's kit in missions.
 #include <gtest/gtest.h>
 
-#include "core/GameSceneKit.hpp"
+#include "support/game/GameSceneKit.hpp"
 #include "tasks/Timer.hpp"
 
 using namespace th;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "core/PlayerData.hpp"
-#include "platform/loop/Console.hpp"
+#include "engine/loop/Console.hpp"
 #include "support/TestWorld.hpp"
 #include "ui/Notices.hpp"
 

@@ -1,10 +1,10 @@
 // The game's behaviours of the vehicle package, on vehicle prefabs with real contacts.
 #include <gtest/gtest.h>
 
-#include "core/DrivingKit.hpp"
-#include "platform/audio/AudioClip.hpp"
-#include "platform/render/Camera.hpp"
-#include "platform/vehicle/Vehicle.hpp"
+#include "support/game/DrivingKit.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/vehicle/Vehicle.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
 
 using namespace th;

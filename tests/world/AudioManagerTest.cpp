@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "world/AudioManager.hpp"
+#include "core/AudioManager.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

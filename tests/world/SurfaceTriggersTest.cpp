@@ -1,8 +1,8 @@
 // Mud and snow volumes and the terrain's tree thinning.
 #include <gtest/gtest.h>
 
-#include "core/DrivingKit.hpp"
-#include "platform/scene/Terrain.hpp"
+#include "support/game/DrivingKit.hpp"
+#include "engine/scene/Terrain.hpp"
 #include "world/SurfaceTriggers.hpp"
 
 using namespace th;

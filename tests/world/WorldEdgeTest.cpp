@@ -4,9 +4,9 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
-#include "platform/input/Input.hpp"
-#include "platform/physics/Physics.hpp"
-#include "platform/scene/Terrain.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/scene/Terrain.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

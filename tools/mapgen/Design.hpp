@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Vector.hpp"
+#include "engine/math/Vector.hpp"
 
 // The forest map as its designer drew it: where the yards, roads, lake, ridge
 // and forests go. Points on the map plane are Vector2(x, z) in world metres;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Portable.hpp"
-#include "platform/math/Vector.hpp"
+#include "engine/math/Vector.hpp"
 
 namespace th::mapgen {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Portable.hpp"
-#include "platform/math/Mathf.hpp"
+#include "engine/math/Mathf.hpp"
 
 namespace th::mapgen {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math/Vector.hpp"
+#include "engine/math/Vector.hpp"
 
 // Every place of the forest map the game scene needs, in world coordinates:
 // metres, Y up, yaw in degrees about Y (0 faces +z, 90 faces +x). Positions

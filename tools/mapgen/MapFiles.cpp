@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/scene/Value.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::mapgen {
 

@@ -10,7 +10,7 @@
 #include "SurfaceZones.hpp"
 #include "Trees.hpp"
 #include "Waypoints.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::mapgen {
 

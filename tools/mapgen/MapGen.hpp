@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/math/Vector.hpp"
+#include "engine/math/Vector.hpp"
 
 namespace th::mapgen {
 

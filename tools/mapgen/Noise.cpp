@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/math/Mathf.hpp"
-#include "platform/math/Random.hpp"
+#include "engine/math/Mathf.hpp"
+#include "engine/math/Random.hpp"
 
 namespace th::mapgen {
 

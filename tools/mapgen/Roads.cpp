@@ -7,7 +7,7 @@
 #include "Landform.hpp"
 #include "Portable.hpp"
 #include "SurfaceZones.hpp"
-#include "platform/math/Mathf.hpp"
+#include "engine/math/Mathf.hpp"
 
 namespace th::mapgen {
 

@@ -5,7 +5,7 @@
 #include "Landform.hpp"
 #include "Noise.hpp"
 #include "SurfaceZones.hpp"
-#include "platform/math/Mathf.hpp"
+#include "engine/math/Mathf.hpp"
 
 namespace th::mapgen {
 

@@ -6,8 +6,8 @@
 
 #include "Landform.hpp"
 #include "Portable.hpp"
-#include "platform/math/Mathf.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/math/Mathf.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::mapgen {
 

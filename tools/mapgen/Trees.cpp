@@ -6,8 +6,8 @@
 #include "Landform.hpp"
 #include "Noise.hpp"
 #include "SurfaceZones.hpp"
-#include "platform/math/Mathf.hpp"
-#include "platform/math/Random.hpp"
+#include "engine/math/Mathf.hpp"
+#include "engine/math/Random.hpp"
 
 namespace th::mapgen {
 

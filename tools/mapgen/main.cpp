@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "MapGen.hpp"
-#include "platform/app/Application.hpp"
+#include "engine/app/Application.hpp"
 
 int main(int argc, char** argv) {
     std::string out = std::string(TH_SOURCE_DIR) + "/assets";

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/scene/Value.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::menugen {
 

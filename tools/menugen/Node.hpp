@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/scene/Value.hpp"
+#include "engine/scene/Value.hpp"
 
 namespace th::menugen {
 

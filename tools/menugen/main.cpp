@@ -8,7 +8,7 @@
 #include "MenuScene.hpp"
 #include "Node.hpp"
 #include "Tiles.hpp"
-#include "platform/app/Application.hpp"
+#include "engine/app/Application.hpp"
 
 int main(int argc, char** argv) {
     std::string out = std::string(TH_SOURCE_DIR) + "/assets";

@@ -12,10 +12,10 @@
 #include <set>
 #include <sstream>
 
-#include "platform/math/Mathf.hpp"
-#include "platform/scene/Asset.hpp"
-#include "platform/scene/Terrain.hpp"
-#include "platform/scene/Value.hpp"
+#include "engine/math/Mathf.hpp"
+#include "engine/scene/Asset.hpp"
+#include "engine/scene/Terrain.hpp"
+#include "engine/scene/Value.hpp"
 
 using namespace th;
 

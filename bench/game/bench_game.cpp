@@ -1,0 +1,67 @@
+// The whole game scene in free ride with the logging truck driving: the cost
+// of a frame headless (logic and physics), the scene's load time, the peak
+// memory, and the draw calls of a frame rendered offscreen.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include "FrameTimes.hpp"
+#include "support/game/GameViews.hpp"
+#include "core/PlayerData.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/World.hpp"
+#include "engine/render/RenderSystem.hpp"
+
+using namespace th;
+
+namespace {
+double peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+}  // namespace
+
+static void BM_GameSceneLoad(benchmark::State& state) {
+    World w(WorldOptions{true, 1});
+    test::FreeRidePlayer("th-bench-game");
+    for (auto _ : state) w.LoadSceneNow("game");
+    state.counters["objects"] = static_cast<double>(w.activeScene().objectCount());
+}
+
+static void BM_GameFrameHeadless(benchmark::State& state) {
+    World w(WorldOptions{true, 1});
+    test::FreeRidePlayer("th-bench-game");
+    w.LoadSceneNow("game");
+    for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);  // past the start routine
+    Input::SetVirtualAxis("Vertical", 1);
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(1.0 / 60.0); });
+    Input::SetVirtualAxis("Vertical", 0);
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(ms, 0.99);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+static void BM_GameFrameRendered(benchmark::State& state) {
+    World w(WorldOptions{false, 1});
+    std::string error;
+    RenderSystem* r = InstallOffscreenRenderer(w, 1280, 720, error);
+    if (!r) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    test::FreeRidePlayer("th-bench-game");
+    w.LoadSceneNow("game");
+    for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);
+    r->WaitForGpu();
+    for (auto _ : state) {
+        w.Frame(1.0 / 60.0);
+        r->WaitForGpu();
+    }
+    state.counters["draw_calls"] = r->lastDrawCalls();
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GameFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK_MAIN();
