@@ -12,9 +12,11 @@ class Ticker : public MonoBehaviour {
     float t = 0;
     void Update() override { t += 1.0f; }
 };
+TH_DESCRIBE(Ticker)
 class Idle : public MonoBehaviour {
     TH_COMPONENT(Idle, MonoBehaviour)
 };
+TH_DESCRIBE(Idle)
 
 template <class C>
 void runFrames(benchmark::State& state) {

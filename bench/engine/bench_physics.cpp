@@ -26,6 +26,7 @@ class Drive : public MonoBehaviour {
         }
     }
 };
+TH_DESCRIBE(Drive)
 
 std::shared_ptr<TerrainData> hills() {
     auto data = std::make_shared<TerrainData>();

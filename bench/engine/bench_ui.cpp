@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include "engine/app/Screen.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/World.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/ui/UISystem.hpp"
 
 using namespace th;

@@ -25,7 +25,6 @@ const char* const kPrefabs[] = {"timber_harvester", "logging_truck", "tow_truck"
 
 static void BM_NineVehiclesStep(benchmark::State& state) {
     World w(WorldOptions{true, 7});
-    VehicleHooks::Clear();
     GameObject* ground = GameObject::Create("Terrain");
     auto data = TerrainData::Load("terrain/demo.json");
     ground->transform()->setPosition({-200, -6, -200});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FrameTimes.hpp"
+#include "app/GameStartup.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/app/Application.hpp"
@@ -18,6 +19,7 @@
 #include "engine/scene/Terrain.hpp"
 #include "engine/vehicle/Vehicle.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
+#include "core/CarView.hpp"
 
 using namespace th;
 
@@ -43,7 +45,7 @@ static void BM_NineVehiclesInMud(benchmark::State& state) {
     ground->AddComponent<TerrainCollider>()->terrainData = data;
     std::vector<CarView*> cars;
     for (int i = 0; i < 9; ++i) {
-        GameObject* v = InstantiatePrefab(std::string("vehicles/") + kPrefabs[i]);
+        GameObject* v = InstantiatePrefab(std::string("game/vehicles/") + kPrefabs[i]);
         float x = -100 + 22.0f * static_cast<float>(i), z = -60;
         float y = data->GetInterpolatedHeight((x + 200) / 400, (z + 200) / 400) - 6;
         v->transform()->setPosition({x, y + 0.3f, z});
@@ -72,4 +74,12 @@ static void BM_NineVehiclesInMud(benchmark::State& state) {
 }
 BENCHMARK(BM_NineVehiclesInMud)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The game installed, as its binary starts.
+int main(int argc, char** argv) {
+    th::StartGame();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,11 +5,12 @@
 #include <sys/resource.h>
 
 #include "FrameTimes.hpp"
-#include "support/game/GameViews.hpp"
+#include "app/GameStartup.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "support/game/GameViews.hpp"
 
 using namespace th;
 
@@ -64,4 +65,12 @@ static void BM_GameFrameRendered(benchmark::State& state) {
 BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
-BENCHMARK_MAIN();
+// The game installed, as its binary starts.
+int main(int argc, char** argv) {
+    th::StartGame();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

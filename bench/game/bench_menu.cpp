@@ -5,10 +5,11 @@
 
 #include <filesystem>
 
+#include "app/GameStartup.hpp"
 #include "core/PlayerData.hpp"
+#include "engine/app/Screen.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/World.hpp"
-#include "engine/app/Screen.hpp"
 #include "menu/Showroom.hpp"
 
 using namespace th;
@@ -72,4 +73,12 @@ static void BM_MenuFrameInTheGarage(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrameInTheGarage)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The game installed, as its binary starts.
+int main(int argc, char** argv) {
+    th::StartGame();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -22,10 +22,11 @@
 #include <memory>
 
 #include "FrameTimes.hpp"
-#include "support/game/GameViews.hpp"
-#include "engine/render/Light.hpp"
+#include "app/GameStartup.hpp"
 #include "engine/loop/World.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "support/game/GameViews.hpp"
 
 using namespace th;
 
@@ -211,6 +212,7 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    th::StartGame();
     registerRuns();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

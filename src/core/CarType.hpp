@@ -15,7 +15,7 @@ enum class CarType : int32_t {
     KRAZ = 5,
     FuelTruck = 6,
     LoggingTractor = 7,
-    MAZLoggingTrack = 8,
+    MAZLoggingTruck = 8,
 };
 
 enum class GameRegime : int32_t {
@@ -26,5 +26,5 @@ enum class GameRegime : int32_t {
 }  // namespace th
 
 TH_ENUM_NAMES(th::CarType, "TimberHarvester", "LoggingTruck", "TowTruck", "Kirovets", "UAZ", "KRAZ", "FuelTruck",
-              "LoggingTractor", "MAZLoggingTrack")
+              "LoggingTractor", "MAZLoggingTruck")
 TH_ENUM_NAMES(th::GameRegime, "Missions", "Free")

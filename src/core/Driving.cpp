@@ -2,6 +2,13 @@
 // buttons, rescue, cab controls and popups.
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "core/ObjectPool.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/vehicle/VehicleController.hpp"
+#include "ui/PopupInfo.hpp"
 
 namespace th {
 
@@ -16,19 +23,15 @@ constexpr double kEmptyTank = 0.02;
 constexpr double kBroken = 0.08;
 constexpr double kRescueFuel = 0.06;
 
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
-
 void setStationButton(const Ref<GameObject>& buttonGO, const Ref<GameObject>& subTextGO, const Ref<Button>& button,
                       const Ref<Text>& label, bool show, const std::string& text, GameManager::StationAction action,
-                      bool interactible, bool showSubtext) {
-    setActive(subTextGO, showSubtext);
-    setActive(buttonGO, show);
+                      bool interactable, bool showSubtext) {
+    SetActive(subTextGO, showSubtext);
+    SetActive(buttonGO, show);
     if (Text* t = label.get()) t->text = text;
     Button* b = button.get();
     if (!b) return;
-    b->interactable = interactible;
+    b->interactable = interactable;
     b->onClick.RemoveAllListeners();
     if (!show) return;
     // One handler, so that an action that could not be done keeps the button up.
@@ -85,15 +88,15 @@ void GameManager::CheckIfCarBroken() {
 // ---------------------------------------------------------------- stations
 
 void GameManager::SetFuelInteractionButton(bool setActive, const std::string& text, StationAction action,
-                                           bool interactible, bool setActiveSubtext) {
+                                           bool interactable, bool setActiveSubtext) {
     setStationButton(interactionButtonGO, interactionSubTextGO, interactionButton, interactionButtonText, setActive,
-                     text, std::move(action), interactible, setActiveSubtext);
+                     text, std::move(action), interactable, setActiveSubtext);
 }
 
 void GameManager::SetRepairInteractionButton(bool setActive, const std::string& text, StationAction action,
-                                             bool interactible, bool setActiveSubtext) {
+                                             bool interactable, bool setActiveSubtext) {
     setStationButton(interactionRepairButtonGO, interactionRepairSubTextGO, interactionRepairButton,
-                     interactionRepairButtonText, setActive, text, std::move(action), interactible, setActiveSubtext);
+                     interactionRepairButtonText, setActive, text, std::move(action), interactable, setActiveSubtext);
 }
 
 // ---------------------------------------------------------------- rescue
@@ -141,20 +144,20 @@ void GameManager::ChangeLight() {
 }
 
 void GameManager::ShowSprite(LightStates ls) {
-    setActive(lightOff, false);
-    setActive(lightNear, false);
-    setActive(lightFar, false);
+    SetActive(lightOff, false);
+    SetActive(lightNear, false);
+    SetActive(lightFar, false);
     switch (ls) {
-        case LightStates::OFF: setActive(lightOff, true); break;
-        case LightStates::NEAR: setActive(lightNear, true); break;
-        case LightStates::FAR: setActive(lightFar, true); break;
+        case LightStates::OFF: SetActive(lightOff, true); break;
+        case LightStates::NEAR: SetActive(lightNear, true); break;
+        case LightStates::FAR: SetActive(lightFar, true); break;
     }
 }
 
 // Twice the torque for half the top speed; the two factors undo each other.
 void GameManager::LowGear() {
-    setActive(lowOnButton, !lowGear);
-    setActive(lowOffButton, lowGear);
+    SetActive(lowOnButton, !lowGear);
+    SetActive(lowOffButton, lowGear);
     VehicleController* car = PlayerVehicleController();
     if (lowGear) {
         if (car) {
@@ -173,13 +176,13 @@ void GameManager::LowGear() {
 }
 
 void GameManager::DiffLock() {
-    setActive(diffLockOnButton, !diffLock);
-    setActive(diffLockOffButton, diffLock);
+    SetActive(diffLockOnButton, !diffLock);
+    SetActive(diffLockOffButton, diffLock);
     diffLock = !diffLock;
     if (VehicleController* car = PlayerVehicleController()) car->diffLock = diffLock;
 }
 
-void GameManager::SetStereringType(int i) {
+void GameManager::SetSteeringType(int i) {
     PlayerData::steeringType = i;
     // 1 the on-screen wheel, 2 tilt, 3 the steering buttons; anything else changes nothing.
     // Tilt without a sensor to read steers by the buttons.
@@ -198,7 +201,7 @@ void GameManager::SetStereringType(int i) {
 // ---------------------------------------------------------------- popups
 
 void GameManager::Popup(const std::string& message) {
-    MonoPull* pool = MonoPull::Instance.get();
+    ObjectPool* pool = ObjectPool::Instance.get();
     Transform* player = playerTransform.get();
     if (!pool || !player) return;
     GameObject* g = pool->Pop("Popup");

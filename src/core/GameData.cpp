@@ -130,7 +130,7 @@ std::vector<PlayerCarRef> DefaultVehicleTable() {
     return {
         std::make_shared<PlayerCar>(CarType::LoggingTruck, 0, true, 100.0f, 100.0f),
         std::make_shared<PlayerCar>(CarType::LoggingTractor, 2000, false, 100.0f, 100.0f),
-        std::make_shared<PlayerCar>(CarType::MAZLoggingTrack, 5000, false, 100.0f, 100.0f),
+        std::make_shared<PlayerCar>(CarType::MAZLoggingTruck, 5000, false, 100.0f, 100.0f),
         std::make_shared<PlayerCar>(CarType::Kirovets, 7000, false, 100.0f, 100.0f),
     };
 }

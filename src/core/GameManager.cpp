@@ -1,20 +1,27 @@
 // The game manager's creation, the vehicle choice and the start sequence.
 #include "core/GameManager.hpp"
 
+#include "core/CarView.hpp"
+#include "core/ObjectPool.hpp"
 #include "core/PlayerData.hpp"
+#include "core/Task.hpp"
+#include "core/WinScreen.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/vehicle/VehicleCameras.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 #include "services/AdsManager.hpp"
+#include "ui/PopupInfo.hpp"
+#include "ui/TextManager.hpp"
 
 namespace th {
 
 Ref<GameManager> GameManager::instance;
 
 namespace {
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
-
 VehicleController* vehicleController(GameObject* vehicle) {
     return vehicle ? vehicle->GetComponentInChildren<VehicleController>(true) : nullptr;
 }
@@ -49,12 +56,17 @@ CarView* firstOfType(const std::vector<Ref<CarView>>& cars, CarType type) {
 float orHundred(float v) { return v == 0 ? 100.0f : v; }
 }  // namespace
 
+IMissions* GameManager::missions() const {
+    GameObject* g = taskController.get();
+    return g ? g->GetComponent<IMissions>() : nullptr;
+}
+
 IFreeRideTasks* GameManager::freeRide() const { return FindLink<IFreeRideTasks>(freeRideTaskController); }
 
 void GameManager::Awake() {
     instance = this;
-    if (MonoPull* p = pull.get()) p->Init();
-    if (TaskController* tc = taskController.get()) tc->Init();
+    if (ObjectPool* p = pool.get()) p->Init();
+    if (IMissions* tc = missions()) tc->Init();
     if (IFreeRideTasks* fr = freeRide()) fr->Init();
     ChooseCar();
     if (IBotSpawner* bots = FindLink<IBotSpawner>(botController)) bots->Init();
@@ -79,7 +91,7 @@ void GameManager::ChooseCar() {
     } else {
         for (auto& c : cars)
             if (GameObject* view = c ? c->view.get() : nullptr) view->SetActive(false);
-        if (TaskController* tc = taskController.get()) chosen = firstOfType(cars, tc->currentTask.carType);
+        if (IMissions* tc = missions()) chosen = firstOfType(cars, tc->CurrentTask().carType);
     }
     if (!chosen) {
         Debug::LogError("GameManager: the vehicle list has no vehicle for this level");
@@ -104,23 +116,23 @@ void GameManager::ChooseCar() {
     playerHeadLights = FindComponentOfType(chosen->gameObject(), "HeadLights");
     if (!playerHeadLights) Debug::LogWarning("There's no headlights on player's car");
 
-    setActive(commonGUI, true);
-    setActive(commonCarGUI, true);
+    SetActive(commonGUI, true);
+    SetActive(commonCarGUI, true);
     SetActiveIndividualGUI();
 
     if (PlayerData::GameRegime() == GameRegime::Missions)
-        if (TaskController* tc = taskController.get())
-            if (Transform* start = tc->currentTask.startPosition.get())
+        if (IMissions* tc = missions())
+            if (Transform* start = tc->CurrentTask().startPosition.get())
                 chosen->transform()->SetPositionAndRotation(start->position(), start->rotation());
 }
 
 void GameManager::Start() {
-    if (BrindleAdsManager* ads = BrindleAdsManager::Instance.get()) ads->ShowInterstitial();
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowInterstitial();
 
     Ref<GameManager> self(this);
-    TaskController* tc = taskController.get();
+    IMissions* tc = missions();
     if (PlayerData::GameRegime() == GameRegime::Missions) {
-        if (tc) tc->MissionCompleted.Add([self] {
+        if (tc) tc->MissionCompletedEvent().Add([self] {
                 if (self) self->ShowWinMenu();
             });
     } else if (IFreeRideTasks* fr = freeRide(); fr && tc) {
@@ -141,8 +153,8 @@ void GameManager::Start() {
     showMoney();
     goldToken_ = PlayerData::GoldChanged.Add(showMoney);
 
-    SetStereringType(PlayerData::steeringType);
-    if (CarView* car = playerCar.get()) CheckTutorialComplition(car->type);
+    SetSteeringType(PlayerData::steeringType);
+    if (CarView* car = playerCar.get()) CheckTutorialCompletion(car->type);
     StartCoroutine(MarkerRoutine());
     StartCoroutine(StartRoutine());
 
@@ -219,27 +231,27 @@ Coroutine GameManager::StartRoutine() {
 
 void GameManager::TurnOffCarsGUI() {
     for (auto* g : {&timberTruckCraneGUI, &timberTruckCarGUI, &towGUI, &towCarGUI, &loggingTruckCarGUI, &loggingTruckGUI})
-        setActive(*g, false);
+        SetActive(*g, false);
 }
 
 void GameManager::SetActiveIndividualGUI() {
     CarView* car = playerCar.get();
     if (!car) return;
     switch (car->type) {
-        case CarType::TowTruck: setActive(towCarGUI, true); break;
-        case CarType::LoggingTruck: setActive(loggingTruckCarGUI, true); break;
-        case CarType::TimberHarvester: setActive(timberTruckCarGUI, true); break;
+        case CarType::TowTruck: SetActive(towCarGUI, true); break;
+        case CarType::LoggingTruck: SetActive(loggingTruckCarGUI, true); break;
+        case CarType::TimberHarvester: SetActive(timberTruckCarGUI, true); break;
         default: break;
     }
 }
 
-void GameManager::CheckTutorialComplition(CarType car) {
+void GameManager::CheckTutorialCompletion(CarType car) {
     if ((car == CarType::UAZ || car == CarType::KRAZ) && PlayerData::tutorialCompleted == 0)
-        setActive(tutorialCommon, true);
+        SetActive(tutorialCommon, true);
     else if (car == CarType::TimberHarvester && PlayerData::tutorialCompletedTimber == 0)
-        setActive(tutorialHarvester, true);
+        SetActive(tutorialHarvester, true);
     else if (car == CarType::TowTruck && PlayerData::tutorialCompletedTow == 0)
-        setActive(tutorialTow, true);
+        SetActive(tutorialTow, true);
 }
 
 void GameManager::TutorialCompleted() {
@@ -261,7 +273,6 @@ void GameManager::TutorialCompletedTow() {
     }
 }
 
-TH_REGISTER(CarView)
 TH_REGISTER(GameManager)
 
 }  // namespace th

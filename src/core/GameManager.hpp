@@ -4,35 +4,24 @@
 #include <vector>
 
 #include "core/CarType.hpp"
-#include "core/ObjectPool.hpp"
 #include "core/PlayerCar.hpp"
 #include "core/SceneLinks.hpp"
-#include "core/WinScreen.hpp"
 #include "engine/Engine.hpp"
-#include "engine/audio/AudioSource.hpp"
-#include "engine/ui/Graphic.hpp"
-#include "engine/ui/Selectable.hpp"
-#include "engine/ui/Slider.hpp"
-#include "engine/vehicle/VehicleController.hpp"
-#include "tasks/TaskController.hpp"
-#include "ui/TextManager.hpp"
-#include "ui/PopupInfo.hpp"
 
 namespace th {
 
-// One entry of the game scene's vehicle list, on a vehicle's root object.
-class CarView : public MonoBehaviour {
-    TH_COMPONENT(CarView, MonoBehaviour)
-    CarType type = CarType::LoggingTruck;
-    Ref<GameObject> view;  // switched on and off; its pose is saved
-
-    template <class V>
-    void Reflect(V& v) {
-        Super::Reflect(v);
-        v.field("type", type);
-        v.field("view", view);
-    }
-};
+// Included by most of the game: what the fields name is declared, not included.
+class AudioSource;
+class Button;
+class CarView;
+class Image;
+class ObjectPool;
+class PopupInfo;
+class Slider;
+class Text;
+class TextManager;
+class VehicleController;
+class WinScreen;
 
 // The game scene's hub. When created it wires the scene's systems together
 // and puts the player into the level's vehicle; on its first frame it runs
@@ -44,10 +33,10 @@ class GameManager : public MonoBehaviour {
 
     // ---- scene fields ----
     Ref<GameObject> botController;           // IBotSpawner
-    Ref<MonoPull> pull;
+    Ref<ObjectPool> pool;
     Ref<WinScreen> winMenu;
     Ref<WinScreen> taskCompletionMenu;
-    Ref<TaskController> taskController;
+    Ref<GameObject> taskController;          // IMissions
     Ref<GameObject> freeRideTaskController;  // IFreeRideTasks
     Ref<Text> moneyText;
     Ref<GameObject> lose_screen;
@@ -95,7 +84,7 @@ class GameManager : public MonoBehaviour {
     void Reflect(V& v) {
         Super::Reflect(v);
         v.field("botController", botController);
-        v.field("pull", pull);
+        v.field("pool", pool);
         v.field("winMenu", winMenu);
         v.field("taskCompletionMenu", taskCompletionMenu);
         v.field("taskController", taskController);
@@ -149,7 +138,7 @@ class GameManager : public MonoBehaviour {
         v.field("diffLock", diffLock);
         v.method("TurnOffCarsGUI", &GameManager::TurnOffCarsGUI);
         v.method("SetActiveIndividualGUI", &GameManager::SetActiveIndividualGUI);
-        v.method("CheckTutorialComplition", &GameManager::CheckTutorialComplition);
+        v.method("CheckTutorialCompletion", &GameManager::CheckTutorialCompletion);
         v.method("TutorialCompleted", &GameManager::TutorialCompleted);
         v.method("TutorialCompletedTimber", &GameManager::TutorialCompletedTimber);
         v.method("TutorialCompletedTow", &GameManager::TutorialCompletedTow);
@@ -169,7 +158,7 @@ class GameManager : public MonoBehaviour {
         v.method("ShowSprite", &GameManager::ShowSprite);
         v.method("LowGear", &GameManager::LowGear);
         v.method("DiffLock", &GameManager::DiffLock);
-        v.method("SetStereringType", &GameManager::SetStereringType);
+        v.method("SetSteeringType", &GameManager::SetSteeringType);
     }
 
     void Awake() override;
@@ -180,10 +169,11 @@ class GameManager : public MonoBehaviour {
     void ChooseCar();
     void TurnOffCarsGUI();
     void SetActiveIndividualGUI();
-    void CheckTutorialComplition(CarType car);
+    void CheckTutorialCompletion(CarType car);
     void TutorialCompleted();
     void TutorialCompletedTimber();
     void TutorialCompletedTow();
+    IMissions* missions() const;
     IFreeRideTasks* freeRide() const;
     // The controller of the player's vehicle, also before the start sequence keeps it.
     VehicleController* PlayerVehicleController() const;
@@ -208,10 +198,10 @@ class GameManager : public MonoBehaviour {
     // What a station button does when clicked; false when it could not be
     // done (the player can no longer pay): the button then stays and nothing is saved.
     using StationAction = std::function<bool()>;
-    void SetFuelInteractionButton(bool setActive, const std::string& text, StationAction action, bool interactible,
+    void SetFuelInteractionButton(bool setActive, const std::string& text, StationAction action, bool interactable,
                                   bool setActiveSubtext);
     void SetRepairInteractionButton(bool setActive, const std::string& text, StationAction action,
-                                    bool interactible, bool setActiveSubtext);
+                                    bool interactable, bool setActiveSubtext);
     Transform* GetClosestResetPoint() const;
     // The reset point nearest `from` (the earlier on equal distances), or null.
     Transform* ClosestResetPoint(Vector3 from) const;
@@ -222,7 +212,7 @@ class GameManager : public MonoBehaviour {
     void ShowSprite(LightStates ls);
     void LowGear();
     void DiffLock();
-    void SetStereringType(int i);
+    void SetSteeringType(int i);
 
     // ---- floating popups (Driving.cpp) ----
     void Popup(const std::string& message);

@@ -1,15 +1,14 @@
 // How a level ends (won, task completed, lost) and how the player leaves it.
+#include "core/AudioManager.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "core/Task.hpp"
+#include "core/WinScreen.hpp"
 #include "engine/loop/Console.hpp"
-#include "core/AudioManager.hpp"
 
 namespace th {
 
 namespace {
-void hide(const Ref<GameObject>& g) {
-    if (GameObject* o = g.get()) o->SetActive(false);
-}
 void save() {
     if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();
 }
@@ -39,20 +38,20 @@ void GameManager::ShowWinMenu() {
     AudioManager::Play("win");
     Pause();
     if (PlayerData::missionLevel == PlayerData::highestLevel && PlayerData::missionLevel < PlayerData::LASTMISSION) ++PlayerData::highestLevel;
-    TaskController* tc = taskController.get();
-    int reward = tc ? tc->currentTask.reward : 0;
+    IMissions* tc = missions();
+    int reward = tc ? tc->CurrentTask().reward : 0;
     if (tc) tc->AddGold(reward);
     save();
-    if (tc) hide(tc->gameGUI);
+    if (tc) SetActive(tc->GameGUI(), false);
     if (WinScreen* w = winMenu.get()) {
         bool more = PlayerData::missionLevel < PlayerData::LASTMISSION;
-        if (more) w->Describe("MISSION COMPLETE", tc ? tc->currentTask.DoneLine() : "", true);
+        if (more) w->Describe("MISSION COMPLETE", tc ? tc->CurrentTask().DoneLine() : "", true);
         else w->Describe("CAMPAIGN COMPLETE", "All thirty missions are done. The whole taiga is yours to drive.", false);
         w->Show(reward);
     }
-    hide(towGUI);
-    hide(towCarGUI);
-    hide(commonGUI);
+    SetActive(towGUI, false);
+    SetActive(towCarGUI, false);
+    SetActive(commonGUI, false);
     save();
 }
 
@@ -66,16 +65,16 @@ void GameManager::ShowTaskCompletionMenu() {
     IFreeRideTasks* fr = freeRide();
     const Task* task = fr ? fr->RunningTask() : nullptr;
     int reward = task ? task->reward : 0;
-    if (TaskController* tc = taskController.get()) tc->AddGold(reward);
+    if (IMissions* tc = missions()) tc->AddGold(reward);
     save();
     if (WinScreen* w = taskCompletionMenu.get()) w->Show(reward);
 }
 
 void GameManager::GameOver() {
     Pause();
-    if (TaskController* tc = taskController.get()) hide(tc->gameGUI);
-    hide(towGUI);
-    hide(commonGUI);
+    if (IMissions* tc = missions()) SetActive(tc->GameGUI(), false);
+    SetActive(towGUI, false);
+    SetActive(commonGUI, false);
     if (GameObject* lose = lose_screen.get()) lose->SetActive(true);
     TurnOffCarsGUI();
     YouLose.Invoke();

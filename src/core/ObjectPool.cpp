@@ -2,26 +2,26 @@
 
 namespace th {
 
-Ref<MonoPull> MonoPull::Instance;
+Ref<ObjectPool> ObjectPool::Instance;
 
-void MonoPull::Init() {
+void ObjectPool::Init() {
     Instance = this;
-    hash.clear();
-    aux.clear();
+    groups.clear();
+    templates.clear();
     keyOrder_.clear();
     for (Transform* group : transform()->children()) {
         const std::string& key = group->gameObject()->name();
-        auto& nodes = hash[key];
+        auto& nodes = groups[key];
         nodes.clear();
         keyOrder_.push_back(key);
-        if (group->childCount() > 0) aux[key] = group->GetChild(0)->gameObject();
+        if (group->childCount() > 0) templates[key] = group->GetChild(0)->gameObject();
         for (int i = 1; i < group->childCount(); ++i) nodes.push_back({group->GetChild(i)->gameObject(), false});
     }
 }
 
-GameObject* MonoPull::Pop(const std::string& key) {
-    auto& nodes = hash[key];
-    PullNode* node = nullptr;
+GameObject* ObjectPool::Pop(const std::string& key) {
+    auto& nodes = groups[key];
+    PooledObject* node = nullptr;
     for (auto& n : nodes)
         if (!n.active) {
             node = &n;
@@ -36,18 +36,18 @@ GameObject* MonoPull::Pop(const std::string& key) {
     return nullptr;
 }
 
-MonoPull::PullNode& MonoPull::Extend(const std::string& key) {
-    GameObject* tmpl = aux[key].get();
+ObjectPool::PooledObject& ObjectPool::Extend(const std::string& key) {
+    GameObject* tmpl = templates[key].get();
     GameObject* copy = nullptr;
     if (tmpl) copy = Instantiate(tmpl, tmpl->transform()->parent(), false);
-    auto& nodes = hash[key];
+    auto& nodes = groups[key];
     nodes.push_back({copy, false});
     return nodes.back();
 }
 
-void MonoPull::Return(GameObject* obj, const std::string& key) {
-    auto it = hash.find(key);
-    if (it == hash.end()) return;
+void ObjectPool::Return(GameObject* obj, const std::string& key) {
+    auto it = groups.find(key);
+    if (it == groups.end()) return;
     for (auto& n : it->second)
         if (n.obj.get() == obj) {
             n.active = false;
@@ -56,9 +56,9 @@ void MonoPull::Return(GameObject* obj, const std::string& key) {
         }
 }
 
-void MonoPull::Return(GameObject* obj) {
+void ObjectPool::Return(GameObject* obj) {
     for (auto& key : keyOrder_) {
-        auto& nodes = hash[key];
+        auto& nodes = groups[key];
         for (auto& n : nodes)
             if (n.obj.get() == obj) {
                 Return(obj, key);
@@ -67,6 +67,6 @@ void MonoPull::Return(GameObject* obj) {
     }
 }
 
-TH_REGISTER(MonoPull)
+TH_REGISTER(ObjectPool)
 
 }  // namespace th

@@ -101,9 +101,9 @@ FogBytes PlayerData::fogOfWar;
 Event<> PlayerData::GoldChanged;
 Event<> PlayerData::FuelChanged;
 Event<> PlayerData::DurabilityChanged;
-Event<> PlayerData::TutorialComplitedEvent;
+Event<> PlayerData::TutorialCompletedEvent;
 std::map<int, int> PlayerData::EngineUpgrade = priceTable();
-std::map<int, int> PlayerData::BreaksUpgrade = priceTable();
+std::map<int, int> PlayerData::BrakesUpgrade = priceTable();
 std::map<int, int> PlayerData::SteerUpgrade = priceTable();
 
 int PlayerData::Gold() { return g_gold; }
@@ -139,8 +139,8 @@ void PlayerData::ResetClassState() {
     GoldChanged.Clear();
     FuelChanged.Clear();
     DurabilityChanged.Clear();
-    TutorialComplitedEvent.Clear();
-    EngineUpgrade = BreaksUpgrade = SteerUpgrade = priceTable();
+    TutorialCompletedEvent.Clear();
+    EngineUpgrade = BrakesUpgrade = SteerUpgrade = priceTable();
 }
 
 void PlayerData::Awake() {
@@ -245,7 +245,7 @@ namespace {
 void markDone(int& flag) {
     if (flag != 0) return;
     flag = 1;
-    PlayerData::TutorialComplitedEvent.Invoke();
+    PlayerData::TutorialCompletedEvent.Invoke();
 }
 }  // namespace
 

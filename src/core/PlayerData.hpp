@@ -47,9 +47,9 @@ class PlayerData : public MonoBehaviour {
     static Event<> FuelChanged;
     static Event<> DurabilityChanged;
     // Raised when a tutorial is marked completed (the mission text waits for it).
-    static Event<> TutorialComplitedEvent;
+    static Event<> TutorialCompletedEvent;
     static std::map<int, int> EngineUpgrade;
-    static std::map<int, int> BreaksUpgrade;
+    static std::map<int, int> BrakesUpgrade;
     static std::map<int, int> SteerUpgrade;
 
     // ---- the live instance's state ----

@@ -4,6 +4,7 @@
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "ui/Notices.hpp"
+#include "core/CarView.hpp"
 
 namespace th {
 

@@ -27,6 +27,20 @@ public:
     virtual const Task* RunningTask() const = 0;
 };
 
+// The mission controller, started by the game manager when it is created.
+class IMissions {
+public:
+    virtual ~IMissions() = default;
+    virtual void Init() = 0;
+    // Raised when the mission's goal is met.
+    virtual Event<>& MissionCompletedEvent() = 0;
+    // The mission being played.
+    virtual const Task& CurrentTask() const = 0;
+    virtual void AddGold(int reward) = 0;
+    // The mission's own interface, hidden when the level ends; may be null.
+    virtual GameObject* GameGUI() const = 0;
+};
+
 // The pedestrian spawner; Init is called when the game manager is created.
 class IBotSpawner {
 public:

@@ -29,7 +29,7 @@ std::string Task::DoneLine() const {
     std::string done;
     switch (actionRequired) {
         case ItemType::CarEvacuated: done = count("The car is safe at the yard.", " cars towed to safety."); break;
-        case ItemType::TreeChoped: done = count("The tree is down. A clean cut.", " trees felled. Clean cuts."); break;
+        case ItemType::TreeChopped: done = count("The tree is down. A clean cut.", " trees felled. Clean cuts."); break;
         case ItemType::TreeDelivered: done = count("The tree is delivered.", " trees delivered."); break;
         case ItemType::LogInCart: done = count("The log is loaded.", " logs loaded on the truck."); break;
         case ItemType::LogDelivery: done = "The load reached the yard. Not a log lost."; break;

@@ -12,7 +12,7 @@ enum class ItemType : int32_t {
     CarEvacuated = 0,
     Default = 1,
     No = 2,
-    TreeChoped = 3,
+    TreeChopped = 3,
     TreeDelivered = 4,
     LogInCart = 5,
     LogDelivery = 6,
@@ -72,4 +72,4 @@ struct Task {
 
 }  // namespace th
 
-TH_ENUM_NAMES(th::ItemType, "CarEvacuated", "Default", "No", "TreeChoped", "TreeDelivered", "LogInCart", "LogDelivery")
+TH_ENUM_NAMES(th::ItemType, "CarEvacuated", "Default", "No", "TreeChopped", "TreeDelivered", "LogInCart", "LogDelivery")

@@ -1,7 +1,7 @@
 #include "core/WinScreen.hpp"
 
-#include "core/GameManager.hpp"
 #include "core/AudioManager.hpp"
+#include "core/GameManager.hpp"
 
 namespace th {
 

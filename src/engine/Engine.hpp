@@ -3,8 +3,8 @@
 // routines, scenes, the log and stored settings. Physics, rendering, UI,
 // input and audio have their own headers in their folders.
 #include "engine/app/Application.hpp"
-#include "engine/base/Log.hpp"
 #include "engine/app/PlayerPrefs.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/loop/Coroutine.hpp"
 #include "engine/loop/MonoBehaviour.hpp"
 #include "engine/loop/SceneLoader.hpp"

@@ -1,4 +1,7 @@
-// The Taiga Haul binary: plays, runs scripted tests and measures.
+// The command line of the binaries built on the engine: the same binary plays,
+// runs scripted tests and measures.
+#include "engine/Main.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,19 +13,19 @@
 
 #include "engine/app/Application.hpp"
 #include "engine/app/Launch.hpp"
-#include "engine/base/Log.hpp"
 #include "engine/app/PlayerPrefs.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/SceneLoader.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/replay/Recording.hpp"
 
-using namespace th;
+namespace th {
 
 namespace {
 
 const char* kUsage =
-    "usage: taiga-haul [options]\n"
+    "usage: %s [options]\n"
     "  --headless            no window, no GL, silent audio; fixed 1/60 s frames as fast as possible\n"
     "  --scene NAME          start in scene NAME instead of \"menu\"\n"
     "  --frames N            stop after N frames\n"
@@ -41,8 +44,14 @@ const char* kUsage =
     "  --version             the version and the build\n"
     "  --help                this text\n";
 
+// The binary's own name, for its messages.
+std::string g_program = "taiga-haul";
+
+void printUsage(FILE* to) { std::fprintf(to, kUsage, g_program.c_str()); }
+
 int usageError(const std::string& msg) {
-    std::fprintf(stderr, "taiga-haul: %s\n%s", msg.c_str(), kUsage);
+    std::fprintf(stderr, "%s: %s\n", g_program.c_str(), msg.c_str());
+    printUsage(stderr);
     return 2;
 }
 
@@ -112,7 +121,8 @@ void printStats(World& w) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunMain(int argc, char** argv, void (*startGame)()) {
+    if (argc > 0 && argv[0][0]) g_program = std::filesystem::path(argv[0]).filename().string();
     LaunchOptions o;
     bool debug = false;
     std::string recordFile, replayFile;
@@ -124,7 +134,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--help" || a == "-h") {
-            std::printf("%s", kUsage);
+            printUsage(stdout);
             return 0;
         } else if (a == "--version") {
             std::printf("%s %s\n", Application::productName().c_str(), BuildVersion().c_str());
@@ -175,7 +185,7 @@ int main(int argc, char** argv) {
             return usageError("--replay plays a recording alone: not with --record or --script");
         std::string err;
         if (!prepareReplay(replayFile, replay, scratch, o, err)) {
-            std::fprintf(stderr, "taiga-haul: %s\n", err.c_str());
+            std::fprintf(stderr, "%s: %s\n", g_program.c_str(), err.c_str());
             return 2;
         }
     }
@@ -185,6 +195,7 @@ int main(int argc, char** argv) {
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     if (!o.configDir.empty()) Application::SetConfigPath(o.configDir);
     Application::SetDebugBuild(debug);
+    if (startGame) startGame();
 
     int exitCode = 0;
     try {
@@ -213,7 +224,7 @@ int main(int argc, char** argv) {
         try {
             world.LoadSceneNow(o.scene);
         } catch (const SceneError& e) {
-            std::fprintf(stderr, "taiga-haul: %s\n", e.what());
+            std::fprintf(stderr, "%s: %s\n", g_program.c_str(), e.what());
             return 2;
         }
 
@@ -246,20 +257,20 @@ int main(int argc, char** argv) {
             if (recorder->Save(world, recordFile, err))
                 std::printf("recorded %lld frames to %s\n", static_cast<long long>(recorder->frames()), recordFile.c_str());
             else
-                std::fprintf(stderr, "taiga-haul: could not write the recording %s: %s\n", recordFile.c_str(), err.c_str());
+                std::fprintf(stderr, "%s: could not write the recording %s: %s\n", g_program.c_str(), recordFile.c_str(), err.c_str());
         }
         if (replayer) {
             std::string end = EndSummary(world);
             if (!replayer->finished()) {
-                std::fprintf(stderr, "taiga-haul: the replay stopped after %lld of its %lld frames\n",
+                std::fprintf(stderr, "%s: the replay stopped after %lld of its %lld frames\n", g_program.c_str(),
                              static_cast<long long>(frame), static_cast<long long>(replayer->frames()));
                 exitCode = 3;
             } else if (end == replay.end) {
                 std::printf("replay: %lld frames, the same end as the recording: %s\n", static_cast<long long>(frame),
                             end.c_str());
             } else {
-                std::fprintf(stderr, "taiga-haul: the replay ended differently from the recording\n  recorded: %s\n  replayed: %s\n",
-                             replay.end.c_str(), end.c_str());
+                std::fprintf(stderr, "%s: the replay ended differently from the recording\n  recorded: %s\n  replayed: %s\n",
+                             g_program.c_str(), replay.end.c_str(), end.c_str());
                 exitCode = 3;
             }
         }
@@ -267,8 +278,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", script->failure().c_str());
             exitCode = script->exitCode();
         } else if (script && !script->finished()) {
-            std::fprintf(stderr, "taiga-haul: the script %s did not finish within %lld frames\n", o.script.c_str(),
-                         static_cast<long long>(o.frames));
+            std::fprintf(stderr, "%s: the script %s did not finish within %lld frames\n", g_program.c_str(),
+                         o.script.c_str(), static_cast<long long>(o.frames));
             exitCode = 3;
         }
         world.SendApplicationQuit();
@@ -277,9 +288,11 @@ int main(int argc, char** argv) {
         SaveStore::Flush();
         if (o.stats) printStats(world);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "taiga-haul: internal error: %s\n", e.what());
+        std::fprintf(stderr, "%s: internal error: %s\n", g_program.c_str(), e.what());
         SaveStore::Flush();
         return 1;
     }
     return exitCode;
 }
+
+}  // namespace th

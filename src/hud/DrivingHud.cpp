@@ -4,6 +4,7 @@
 
 #include "core/GameManager.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 namespace th {
 

@@ -37,7 +37,7 @@ bool CurrentGoal(Vector3& position) {
         if (giver) position = giver->transform()->position();
         return giver != nullptr;
     }
-    TaskController* tc = gm->taskController.get();
+    TaskController* tc = TaskController::OfGame();
     if (!tc || tc->currentTask.radius == 0) return false;
     position = tc->transform()->position();
     return true;

@@ -6,9 +6,9 @@
 #include "core/PlayerData.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/TextMesh.hpp"
+#include "hud/Goal.hpp"
 #include "tasks/FreeRideTaskController.hpp"
 #include "tasks/TaskController.hpp"
-#include "hud/Goal.hpp"
 
 namespace th {
 
@@ -43,7 +43,7 @@ std::string GoalHint::Current() const {
         if (mine) return "Follow the arrow to a job for your " + Wants(*mine);
         return idleText;
     }
-    TaskController* tc = gm ? gm->taskController.get() : nullptr;
+    TaskController* tc = TaskController::OfGame();
     std::string title = tc ? tc->currentTask.special_name : std::string();
     std::string mission = "Mission " + std::to_string(PlayerData::missionLevel);
     return title.empty() ? mission : mission + " - " + title;

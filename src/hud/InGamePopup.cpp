@@ -37,7 +37,7 @@ Coroutine InGamePopup::Display() {
         float alpha = t < special_ttl - fade_time ? 1.0f : Mathf::Max(0.0f, fade_time > 0 ? (special_ttl - t) / fade_time : 0.0f);
         if (TextMesh* m = text.get()) m->color = {color.r, color.g, color.b, alpha};
         if (t >= special_ttl) {
-            if (MonoPull* pool = MonoPull::Instance.get()) pool->Return(gameObject(), "Popup");
+            if (ObjectPool* pool = ObjectPool::Instance.get()) pool->Return(gameObject(), "Popup");
             else gameObject()->SetActive(false);
             co_return;
         }

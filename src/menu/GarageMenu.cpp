@@ -1,7 +1,7 @@
 #include "menu/GarageMenu.hpp"
 
-#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
+#include "menu/MenuController.hpp"
 #include "menu/MenuHelpers.hpp"
 
 namespace th {
@@ -84,7 +84,7 @@ void GarageMenu::ShowSelectCar() {
     // The figures are worked out in single precision, as they are shown.
     float s = at(SpeedList, numberCar), k = at(KList, numberCar);
     screens::SetText(EngineText, "SPEED: " + FormatFloat(s + 2 * k * static_cast<float>(car->engineUpgrade)));
-    screens::SetText(BreaksText, "BRAKES: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
+    screens::SetText(BrakesText, "BRAKES: " + FormatFloat(k * static_cast<float>(car->brakeUpgrade + 1)));
     screens::SetText(TiresText, "TIRES " + FormatFloat(k * static_cast<float>(car->steerUpgrade + 1)));
 }
 

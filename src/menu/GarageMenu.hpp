@@ -23,7 +23,7 @@ class GarageMenu : public MonoBehaviour {
     Ref<Button> Earn;
     Ref<Text> MoneyText;
     Ref<Text> CostText;
-    Ref<Text> EngineText, BreaksText, TiresText;
+    Ref<Text> EngineText, BrakesText, TiresText;
     Ref<Button> LeftButton, RightButton;
     Ref<GameObject> cheatButton;           // shown in debug builds only
     Ref<Image> CoinSpriteImage;            // next to a price; hidden when owned
@@ -45,7 +45,7 @@ class GarageMenu : public MonoBehaviour {
         v.field("MoneyText", MoneyText);
         v.field("CostText", CostText);
         v.field("EngineText", EngineText);
-        v.field("BreaksText", BreaksText);
+        v.field("BrakesText", BrakesText);
         v.field("TiresText", TiresText);
         v.field("LeftButton", LeftButton);
         v.field("RightButton", RightButton);

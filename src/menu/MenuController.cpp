@@ -19,7 +19,7 @@ void MenuController::Start() {
     if (PlayerData* pd = PlayerData::instance.get()) pd->LoadData();
 }
 
-void MenuController::OnSceneChonsen(const std::string& sceneName) {
+void MenuController::OnSceneChosen(const std::string& sceneName) {
     levelName = sceneName;
     if (gameRegime == GameRegime::Missions) OpenLevels();
 }

@@ -40,7 +40,7 @@ class MenuController : public MonoBehaviour {
         v.field("loadingScreen", loadingScreen);
         v.method("SetGameRegimeFree", &MenuController::SetGameRegimeFree);
         v.method("SetGameRegimeMissions", &MenuController::SetGameRegimeMissions);
-        v.method("OnSceneChonsen", &MenuController::OnSceneChonsen);
+        v.method("OnSceneChosen", &MenuController::OnSceneChosen);
         v.method("OpenLevels", &MenuController::OpenLevels);
         v.method("SetCarType", &MenuController::SetCarType);
         v.method("LoadLevel", static_cast<void (MenuController::*)(int)>(&MenuController::LoadLevel));
@@ -51,7 +51,7 @@ class MenuController : public MonoBehaviour {
     void Start() override;
     void SetGameRegimeFree() { gameRegime = GameRegime::Free; }
     void SetGameRegimeMissions() { gameRegime = GameRegime::Missions; }
-    void OnSceneChonsen(const std::string& sceneName);
+    void OnSceneChosen(const std::string& sceneName);
     void OpenLevels();
     // A name that is no vehicle type leaves carType as it was.
     void SetCarType(const std::string& type);

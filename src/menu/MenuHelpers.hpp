@@ -11,10 +11,6 @@ inline void SetText(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.get()) text->text = s;
 }
 
-inline void SetActive(const Ref<GameObject>& g, bool on) {
-    if (GameObject* o = g.get()) o->SetActive(on);
-}
-
 inline void ShowMoney(const Ref<Text>& t) { SetText(t, std::to_string(PlayerData::Gold())); }
 
 // Saves the live player state, when there is one.

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "menu/MenuPanels.hpp"
 #include "engine/Engine.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "menu/MenuPanels.hpp"
 #include "services/RateUsData.hpp"
 
 namespace th {

@@ -1,23 +1,23 @@
 #include "menu/RewardedOffer.hpp"
 
 #include "engine/ui/Selectable.hpp"
-#include "services/AdsManager.hpp"
 #include "menu/MenuHelpers.hpp"
+#include "services/AdsManager.hpp"
 
 namespace th {
 
 void RewardedOffer::Start(std::function<void()> pay) {
     Stop();
-    token_ = BrindleAdsManager::IncentivizedComplited.Add(std::move(pay));
+    token_ = AdsManager::IncentivizedCompleted.Add(std::move(pay));
 }
 
 void RewardedOffer::Stop() {
-    if (token_) BrindleAdsManager::IncentivizedComplited.Remove(token_);
+    if (token_) AdsManager::IncentivizedCompleted.Remove(token_);
     token_ = 0;
 }
 
 void RewardedOffer::Sync(const Ref<Button>& earn) {
-    if (Button* b = earn.get()) b->interactable = BrindleAdsManager::IsAvailableRewarded();
+    if (Button* b = earn.get()) b->interactable = AdsManager::IsAvailableRewarded();
 }
 
 void RewardedOffer::Pay(const Ref<Text>& moneyText) {
@@ -27,7 +27,7 @@ void RewardedOffer::Pay(const Ref<Text>& moneyText) {
 }
 
 void RewardedOffer::Show() {
-    if (BrindleAdsManager* ads = BrindleAdsManager::Instance.get()) ads->ShowRewarded();
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowRewarded();
 }
 
 }  // namespace th

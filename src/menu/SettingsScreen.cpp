@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/PlayerData.hpp"
-#include "hud/DrivingHud.hpp"
+#include "engine/app/Screen.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Light.hpp"
-#include "engine/app/Screen.hpp"
+#include "hud/DrivingHud.hpp"
 
 namespace th {
 

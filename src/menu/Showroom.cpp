@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/app/Screen.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/WheelCollider.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/vehicle/VehicleWheel.hpp"
 

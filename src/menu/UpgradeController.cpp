@@ -1,9 +1,10 @@
 #include "menu/UpgradeController.hpp"
 
 #include "core/GameManager.hpp"
-#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
+#include "menu/MenuController.hpp"
 #include "menu/MenuHelpers.hpp"
+#include "core/CarView.hpp"
 
 namespace th {
 
@@ -43,18 +44,18 @@ void UpgradeController::ChooseRecord() {
     MenuController* m = menu.get();
     bool free = !m || m->gameRegime == GameRegime::Free;
     if (pd) plCar = free ? pd->GetCurrentCar() : pd->GetCarOfType(m->carType);
-    screens::SetActive(garageCamera, false);
-    screens::SetActive(mainCamera, false);
+    SetActive(garageCamera, false);
+    SetActive(mainCamera, false);
     CarCamerasOff();
     if (free) {
-        screens::SetActive(mainCamera, true);
-        screens::SetActive(garageCamera, true);
+        SetActive(mainCamera, true);
+        SetActive(garageCamera, true);
     } else if (GameObject* view = CameraOf(m->carType)) {
         view->SetActive(true);
     }
-    screens::SetActive(missionButton, !free);
-    screens::SetActive(startButton, !free);
-    screens::SetActive(garageButton, free);
+    SetActive(missionButton, !free);
+    SetActive(startButton, !free);
+    SetActive(garageButton, free);
 }
 
 GameObject* UpgradeController::CameraOf(CarType type) const {
@@ -75,7 +76,7 @@ GameObject* UpgradeController::CameraOf(CarType type) const {
             return fuelTruckCamera.get();
         case CarType::LoggingTractor:
             return loggingTractorCamera.get();
-        case CarType::MAZLoggingTrack:
+        case CarType::MAZLoggingTruck:
             return mazCamera.get();
     }
     return nullptr;
@@ -84,7 +85,7 @@ GameObject* UpgradeController::CameraOf(CarType type) const {
 void UpgradeController::CarCamerasOff() {
     for (auto* view : {&towCamera, &loggingCamera, &harvesterCamera, &kirovetsCamera, &uazCamera, &krazCamera,
                        &fuelTruckCamera, &loggingTractorCamera, &mazCamera})
-        screens::SetActive(*view, false);
+        SetActive(*view, false);
 }
 
 void UpgradeController::UpdateValues() {
@@ -92,18 +93,18 @@ void UpgradeController::UpdateValues() {
     PlayerCar* car = plCar.get();
     // Only the player's own vehicles are upgraded: browsing the garage makes
     // any vehicle the current one, bought or not.
-    screens::SetActive(notOwnedNote, car && !car->bought);
+    SetActive(notOwnedNote, car && !car->bought);
     if (!car) {
         // Nothing to upgrade (a mission vehicle without a record).
-        for (auto* b : {&engineButton, &breaksButton, &towButton})
+        for (auto* b : {&engineButton, &brakesButton, &towButton})
             if (Button* button = b->get()) button->interactable = false;
         return;
     }
     bool owned = car->bought;
     showRow(car->engineUpgrade, PlayerData::EngineUpgrade, owned, engineText, engineLevelText, engineLevelBar,
             engineButton);
-    showRow(car->brakeUpgrade, PlayerData::BreaksUpgrade, owned, breaksText, breaksLevelText, breaksLevelBar,
-            breaksButton);
+    showRow(car->brakeUpgrade, PlayerData::BrakesUpgrade, owned, brakesText, brakesLevelText, brakesLevelBar,
+            brakesButton);
     showRow(car->steerUpgrade, PlayerData::SteerUpgrade, owned, steerText, steerLevelText, steerLevelBar, towButton);
 }
 
@@ -119,7 +120,7 @@ void UpgradeController::Upgrade(int32_t PlayerCar::*level, const std::map<int, i
 }
 
 void UpgradeController::UpgradeEngine() { Upgrade(&PlayerCar::engineUpgrade, PlayerData::EngineUpgrade); }
-void UpgradeController::UpgradeBreaks() { Upgrade(&PlayerCar::brakeUpgrade, PlayerData::BreaksUpgrade); }
+void UpgradeController::UpgradeBrakes() { Upgrade(&PlayerCar::brakeUpgrade, PlayerData::BrakesUpgrade); }
 void UpgradeController::UpgradeSteering() { Upgrade(&PlayerCar::steerUpgrade, PlayerData::SteerUpgrade); }
 
 void UpgradeController::GiveReward() { RewardedOffer::Pay(moneyText); }

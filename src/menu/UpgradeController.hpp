@@ -21,14 +21,14 @@ class UpgradeController : public MonoBehaviour {
     Ref<Button> Earn;  // may be empty
     Ref<MenuController> menu;
     Ref<Text> moneyText;
-    Ref<Text> engineText, breaksText, steerText;                 // price of the next level
-    Ref<Text> engineLevelText, breaksLevelText, steerLevelText;  // level x 10 + 90
-    Ref<Image> engineLevelBar, breaksLevelBar, steerLevelBar;    // filled images, a step per level: full at 11
+    Ref<Text> engineText, brakesText, steerText;                 // price of the next level
+    Ref<Text> engineLevelText, brakesLevelText, steerLevelText;  // level x 10 + 90
+    Ref<Image> engineLevelBar, brakesLevelBar, steerLevelBar;    // filled images, a step per level: full at 11
     Ref<GameObject> missionButton, startButton;                  // missions only
     Ref<GameObject> garageButton;                                // free ride only
     Ref<GameObject> notOwnedNote;  // shown for a vehicle the player has not bought; may be empty
     Ref<GameObject> garageCamera, mainCamera;
-    Ref<Button> engineButton, breaksButton, towButton;  // towButton buys steering
+    Ref<Button> engineButton, brakesButton, towButton;  // towButton buys steering
     Ref<GameObject> towCamera, loggingCamera, harvesterCamera, kirovetsCamera, uazCamera, krazCamera, fuelTruckCamera,
         loggingTractorCamera, mazCamera;
     // Run time.
@@ -41,13 +41,13 @@ class UpgradeController : public MonoBehaviour {
         v.field("menu", menu);
         v.field("moneyText", moneyText);
         v.field("engineText", engineText);
-        v.field("breaksText", breaksText);
+        v.field("brakesText", brakesText);
         v.field("steerText", steerText);
         v.field("engineLevelText", engineLevelText);
-        v.field("breaksLevelText", breaksLevelText);
+        v.field("brakesLevelText", brakesLevelText);
         v.field("steerLevelText", steerLevelText);
         v.field("engineLevelBar", engineLevelBar);
-        v.field("breaksLevelBar", breaksLevelBar);
+        v.field("brakesLevelBar", brakesLevelBar);
         v.field("steerLevelBar", steerLevelBar);
         v.field("missionButton", missionButton);
         v.field("startButton", startButton);
@@ -56,7 +56,7 @@ class UpgradeController : public MonoBehaviour {
         v.field("garageCamera", garageCamera);
         v.field("mainCamera", mainCamera);
         v.field("engineButton", engineButton);
-        v.field("breaksButton", breaksButton);
+        v.field("brakesButton", brakesButton);
         v.field("towButton", towButton);
         v.field("towCamera", towCamera);
         v.field("loggingCamera", loggingCamera);
@@ -68,7 +68,7 @@ class UpgradeController : public MonoBehaviour {
         v.field("loggingTractorCamera", loggingTractorCamera);
         v.field("mazCamera", mazCamera);
         v.method("UpgradeEngine", &UpgradeController::UpgradeEngine);
-        v.method("UpgradeBreaks", &UpgradeController::UpgradeBreaks);
+        v.method("UpgradeBrakes", &UpgradeController::UpgradeBrakes);
         v.method("UpgradeSteering", &UpgradeController::UpgradeSteering);
         v.method("EarnButton", &UpgradeController::EarnButton);
         v.method("GiveReward", &UpgradeController::GiveReward);
@@ -81,7 +81,7 @@ class UpgradeController : public MonoBehaviour {
     void Update() override { RewardedOffer::Sync(Earn); }
 
     void UpgradeEngine();
-    void UpgradeBreaks();
+    void UpgradeBrakes();
     void UpgradeSteering();
     void EarnButton() { RewardedOffer::Show(); }
     void GiveReward();

@@ -4,22 +4,22 @@
 
 namespace th {
 
-Ref<BrindleAdsManager> BrindleAdsManager::Instance;
-Event<> BrindleAdsManager::IncentivizedComplited;
-Event<> BrindleAdsManager::IncentivizedIncomplited;
-Event<> BrindleAdsManager::InterstitialCompleted;
+Ref<AdsManager> AdsManager::Instance;
+Event<> AdsManager::IncentivizedCompleted;
+Event<> AdsManager::IncentivizedIncomplited;
+Event<> AdsManager::InterstitialCompleted;
 
 namespace {
 ads::MediationSdk& sdk() { return ads::MediationSdk::Get(); }
 
 }  // namespace
 
-bool BrindleAdsManager::IsAvailableRewarded() {
-    BrindleAdsManager* m = Instance.get();
+bool AdsManager::IsAvailableRewarded() {
+    AdsManager* m = Instance.get();
     return m && sdk().IsRewardedReady(m->rewardedUnitId);
 }
 
-void BrindleAdsManager::Awake() {
+void AdsManager::Awake() {
     if (!Instance) {
         DontDestroyOnLoad(gameObject());
         Instance = this;
@@ -38,23 +38,23 @@ void BrindleAdsManager::Awake() {
         if (Transform* b = canvas->FindDeep("CloseButton")) fakeAdevertButton = b->gameObject()->GetComponent<Button>();
     }
     if (Button* b = fakeAdevertButton.get())
-        b->onClick.AddListener([self = Ref<BrindleAdsManager>(this)] {
+        b->onClick.AddListener([self = Ref<AdsManager>(this)] {
             if (self) self->CloseFakeAd();
         });
     CloseFakeAd();
 }
 
-void BrindleAdsManager::Start() {
+void AdsManager::Start() {
     if (!duplicate_ && useMediationSdk) InitMediationSdk();
 }
 
-void BrindleAdsManager::OnDestroy() {
+void AdsManager::OnDestroy() {
     for (auto& u : unsubscribe_) u();
     unsubscribe_.clear();
 }
 
-void BrindleAdsManager::InitMediationSdk() {
-    Ref<BrindleAdsManager> self(this);
+void AdsManager::InitMediationSdk() {
+    Ref<AdsManager> self(this);
     sdk().SetSdkInitializedCallback([self] {
         if (!self) return;
         self->InitializeInterstitial();
@@ -76,11 +76,11 @@ void subscribe(std::vector<std::function<void()>>& unsubscribe, Event<A...>& lis
 }
 }  // namespace
 
-void BrindleAdsManager::InitializeInterstitial() {
-    Ref<BrindleAdsManager> self(this);
+void AdsManager::InitializeInterstitial() {
+    Ref<AdsManager> self(this);
     ads::MediationSdk& s = sdk();
     subscribe(unsubscribe_, s.OnInterstitialLoadFailed, [self](const std::string&, int) {
-        if (self) self->StartCoroutine(self->After(3, &BrindleAdsManager::LoadInterstitial));
+        if (self) self->StartCoroutine(self->After(3, &AdsManager::LoadInterstitial));
     });
     subscribe(unsubscribe_, s.OnInterstitialDisplayFailed, [self](const std::string&, int) {
         if (self) self->LoadInterstitial();
@@ -92,11 +92,11 @@ void BrindleAdsManager::InitializeInterstitial() {
     LoadInterstitial();
 }
 
-void BrindleAdsManager::InitializeRewarded() {
-    Ref<BrindleAdsManager> self(this);
+void AdsManager::InitializeRewarded() {
+    Ref<AdsManager> self(this);
     ads::MediationSdk& s = sdk();
     subscribe(unsubscribe_, s.OnRewardedLoadFailed, [self](const std::string&, int) {
-        if (self) self->StartCoroutine(self->After(3, &BrindleAdsManager::LoadRewardedAd));
+        if (self) self->StartCoroutine(self->After(3, &AdsManager::LoadRewardedAd));
     });
     subscribe(unsubscribe_, s.OnRewardedDisplayFailed, [self](const std::string&, int) {
         if (self) self->LoadRewardedAd();
@@ -106,60 +106,60 @@ void BrindleAdsManager::InitializeRewarded() {
         if (self) self->LoadRewardedAd();
     });
     subscribe(unsubscribe_, s.OnRewardReceived, [self](const std::string&, const ads::Reward&) {
-        IncentivizedComplited.Invoke();
+        IncentivizedCompleted.Invoke();
         if (self) self->LoadRewardedAd();
     });
     LoadRewardedAd();
 }
 
-Coroutine BrindleAdsManager::After(float seconds, void (BrindleAdsManager::*call)()) {
+Coroutine AdsManager::After(float seconds, void (AdsManager::*call)()) {
     co_await WaitForSecondsRealtime(seconds);
     (this->*call)();
 }
 
-void BrindleAdsManager::ShowInterstitial() {
+void AdsManager::ShowInterstitial() {
     if (isDebugAds) ShowFakeAd("Interstitial");
     else sdk().ShowInterstitial(interstitialUnitId);
 }
 
-void BrindleAdsManager::ShowRewarded() {
+void AdsManager::ShowRewarded() {
     if (isDebugAds) ShowFakeAd("Incentivized");
     else sdk().ShowRewarded(rewardedUnitId);
 }
 
-void BrindleAdsManager::ShowBanner() {
-    if (isNeedBanner) StartCoroutine(After(2, &BrindleAdsManager::CreateBanner));
+void AdsManager::ShowBanner() {
+    if (isNeedBanner) StartCoroutine(After(2, &AdsManager::CreateBanner));
 }
 
-void BrindleAdsManager::CreateBanner() {
+void AdsManager::CreateBanner() {
     sdk().CreateBanner(bannerUnitId, bannerPosition);
     sdk().SetBannerBackgroundColor(bannerUnitId, Color::white);
     sdk().ShowBanner(bannerUnitId);
 }
 
-void BrindleAdsManager::HideBanner() { sdk().DestroyBanner(bannerUnitId); }
+void AdsManager::HideBanner() { sdk().DestroyBanner(bannerUnitId); }
 
-void BrindleAdsManager::ShowFakeAd(const std::string& message) {
+void AdsManager::ShowFakeAd(const std::string& message) {
     if (GameObject* c = adCanvasGO.get()) c->SetActive(true);
     if (Text* t = fakeAdevertText.get()) t->text = message;
 }
 
 // Closing the placeholder ends an "interstitial", whatever it stood for.
-void BrindleAdsManager::CloseFakeAd() {
+void AdsManager::CloseFakeAd() {
     if (GameObject* c = adCanvasGO.get()) c->SetActive(false);
     InterstitialCompleted.Invoke();
 }
 
-void BrindleAdsManager::LoadInterstitial() { sdk().LoadInterstitial(interstitialUnitId); }
-void BrindleAdsManager::LoadRewardedAd() { sdk().LoadRewarded(rewardedUnitId); }
+void AdsManager::LoadInterstitial() { sdk().LoadInterstitial(interstitialUnitId); }
+void AdsManager::LoadRewardedAd() { sdk().LoadRewarded(rewardedUnitId); }
 
-void BrindleAdsManager::LoadInterstitialAdsTest() {
+void AdsManager::LoadInterstitialAdsTest() {
     if (useMediationSdk) LoadInterstitial();
 }
-void BrindleAdsManager::LoadRewardAdsTest() {
+void AdsManager::LoadRewardAdsTest() {
     if (useMediationSdk) LoadRewardedAd();
 }
 
-TH_REGISTER(BrindleAdsManager)
+TH_REGISTER(AdsManager)
 
 }  // namespace th

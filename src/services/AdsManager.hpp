@@ -14,8 +14,8 @@ namespace th {
 // every display, retrying failed loads) and tells the game when an advert has
 // ended. With isDebugAds a placeholder inside the game's own interface (the
 // fake advert) stands in for real adverts. It survives scene loads.
-class BrindleAdsManager : public MonoBehaviour {
-    TH_COMPONENT(BrindleAdsManager, MonoBehaviour)
+class AdsManager : public MonoBehaviour {
+    TH_COMPONENT(AdsManager, MonoBehaviour)
     enum class BannerPositionEnum { BottomCenter = 0, TopCenter = 1 };  // kept for old scene data; unused
 
     bool isDebugAds = false;
@@ -25,11 +25,11 @@ class BrindleAdsManager : public MonoBehaviour {
     std::string bannerUnitId;
     ads::BannerPosition bannerPosition = ads::BannerPosition::BottomCenter;
     bool useMediationSdk = true;
-    static Ref<BrindleAdsManager> Instance;
+    static Ref<AdsManager> Instance;
     Ref<GameObject> adCanvasGO;
     Ref<Button> fakeAdevertButton;
     Ref<Text> fakeAdevertText;
-    static Event<> IncentivizedComplited;    // a rewarded advert earned its reward
+    static Event<> IncentivizedCompleted;    // a rewarded advert earned its reward
     static Event<> IncentivizedIncomplited;  // a rewarded advert was closed
     static Event<> InterstitialCompleted;    // an interstitial (or the fake advert) was closed
 
@@ -43,18 +43,18 @@ class BrindleAdsManager : public MonoBehaviour {
         v.field("bannerUnitId", bannerUnitId);
         v.field("bannerPosition", bannerPosition);
         v.field("useMediationSdk", useMediationSdk);
-        v.method("ShowInterstitial", &BrindleAdsManager::ShowInterstitial);
-        v.method("ShowRewarded", &BrindleAdsManager::ShowRewarded);
-        v.method("ShowBanner", &BrindleAdsManager::ShowBanner);
-        v.method("CreateBanner", &BrindleAdsManager::CreateBanner);
-        v.method("HideBanner", &BrindleAdsManager::HideBanner);
-        v.method("ShowFakeAd", &BrindleAdsManager::ShowFakeAd);
-        v.method("CloseFakeAd", &BrindleAdsManager::CloseFakeAd);
-        v.method("LoadInterstitial", &BrindleAdsManager::LoadInterstitial);
-        v.method("LoadRewardedAd", &BrindleAdsManager::LoadRewardedAd);
-        v.method("LoadInterstitialAdsTest", &BrindleAdsManager::LoadInterstitialAdsTest);
-        v.method("LoadRewardAdsTest", &BrindleAdsManager::LoadRewardAdsTest);
-        v.method("LoadBannerAdsTest", &BrindleAdsManager::LoadBannerAdsTest);
+        v.method("ShowInterstitial", &AdsManager::ShowInterstitial);
+        v.method("ShowRewarded", &AdsManager::ShowRewarded);
+        v.method("ShowBanner", &AdsManager::ShowBanner);
+        v.method("CreateBanner", &AdsManager::CreateBanner);
+        v.method("HideBanner", &AdsManager::HideBanner);
+        v.method("ShowFakeAd", &AdsManager::ShowFakeAd);
+        v.method("CloseFakeAd", &AdsManager::CloseFakeAd);
+        v.method("LoadInterstitial", &AdsManager::LoadInterstitial);
+        v.method("LoadRewardedAd", &AdsManager::LoadRewardedAd);
+        v.method("LoadInterstitialAdsTest", &AdsManager::LoadInterstitialAdsTest);
+        v.method("LoadRewardAdsTest", &AdsManager::LoadRewardAdsTest);
+        v.method("LoadBannerAdsTest", &AdsManager::LoadBannerAdsTest);
     }
 
     static bool IsAvailableRewarded();
@@ -84,7 +84,7 @@ private:
     void InitializeInterstitial();
     void InitializeRewarded();
     // Retries and the banner run on real time: adverts keep loading while the game is stopped.
-    Coroutine After(float seconds, void (BrindleAdsManager::*call)());
+    Coroutine After(float seconds, void (AdsManager::*call)());
     // SDK callbacks this manager added, removed when it goes.
     std::vector<std::function<void()>> unsubscribe_;
     bool duplicate_ = false;

@@ -9,7 +9,7 @@ namespace th {
 
 namespace {
 void showInterstitial() {
-    if (BrindleAdsManager* ads = BrindleAdsManager::Instance.get()) ads->ShowInterstitial();
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowInterstitial();
 }
 
 // The type of the vehicle the player drives in free ride, if there is one.
@@ -100,7 +100,7 @@ void FreeRideTaskController::SetTaskTarget() {
     int (TaskController::*counter)() const = nullptr;
     switch (CurrentTask->actionRequired) {
         case ItemType::CarEvacuated: counter = &TaskController::CurrentCarsEvacuated; break;
-        case ItemType::TreeChoped: counter = &TaskController::CurrentTreesChoped; break;
+        case ItemType::TreeChopped: counter = &TaskController::CurrentTreesChopped; break;
         case ItemType::TreeDelivered: counter = &TaskController::CurrentTreeDelivered; break;
         case ItemType::LogInCart: counter = &TaskController::CurrentLogInCar; break;
         default: break;
@@ -119,7 +119,7 @@ void FreeRideTaskController::SetTaskTarget() {
 void FreeRideTaskController::ShowLoggingTruckLogs(const TaskController& tc, bool delivery) {
     GameManager* gm = GameManager::instance.get();
     Transform* vehicle = gm ? gm->playerTransform.get() : nullptr;
-    for (auto& c : tc.logginTruckLogsContainers) {
+    for (auto& c : tc.loggingTruckLogsContainers) {
         GameObject* container = c.get();
         if (!container) continue;
         if (!delivery) {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "core/SceneLinks.hpp"
+#include "core/Task.hpp"
 #include "engine/Engine.hpp"
 #include "tasks/PlayerContact.hpp"
-#include "core/Task.hpp"
 #include "tasks/TaskController.hpp"
 #include "tasks/TaskGiver.hpp"
 

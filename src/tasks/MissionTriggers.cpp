@@ -10,7 +10,7 @@ void FinishMission::OnPlayerEnter() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
     if (PlayerData::GameRegime() == GameRegime::Missions) {
-        if (TaskController* tc = gm->taskController.get()) tc->CompleteMission();
+        if (TaskController* tc = TaskController::OfGame()) tc->CompleteMission();
     } else if (FreeRideTaskController* fr = FreeRideTaskController::OfGame(); fr && fr->CurrentTask) {
         fr->CompleteTask();
     }
@@ -19,8 +19,7 @@ void FinishMission::OnPlayerEnter() {
 void Checkpoint::OnPlayerEnter() {
     if (reached) return;
     reached = true;
-    GameManager* gm = GameManager::instance.get();
-    TaskController* tc = gm ? gm->taskController.get() : nullptr;
+    TaskController* tc = TaskController::OfGame();
     if (Transform* target = newTarget.get()) {
         if (tc) tc->SetNewTarget(target);
         target->gameObject()->SetActive(true);
@@ -34,6 +33,7 @@ void LoseTrigger::OnPlayerEnter() {
     if (GameManager* gm = GameManager::instance.get()) gm->GameOver();
 }
 
+TH_DESCRIBE(PlayerTrigger)
 TH_REGISTER(FinishMission)
 TH_REGISTER(Checkpoint)
 TH_REGISTER(LoseTrigger)

@@ -1,9 +1,10 @@
 #include "tasks/TaskController.hpp"
 
+#include "core/AudioManager.hpp"
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/physics/Collider.hpp"
-#include "core/AudioManager.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace th {
 
@@ -12,6 +13,12 @@ TextManager* regimePanel(TextManager* freeRide, TextManager* missions) {
     return PlayerData::GameRegime() == GameRegime::Free ? freeRide : missions;
 }
 }  // namespace
+
+TaskController* TaskController::OfGame() {
+    GameManager* gm = GameManager::instance.get();
+    GameObject* g = gm ? gm->taskController.get() : nullptr;
+    return g ? g->GetComponent<TaskController>() : nullptr;
+}
 
 void TaskController::Init() {
     if (PlayerData::GameRegime() == GameRegime::Free) return;
@@ -26,7 +33,7 @@ void TaskController::Init() {
     switch (currentTask.actionRequired) {
         case ItemType::CarEvacuated: counter = &TaskController::currentCarsEvacuated; break;
         case ItemType::LogInCart: counter = &TaskController::currentLogInCar; break;
-        case ItemType::TreeChoped: counter = &TaskController::currentTreesChoped; break;
+        case ItemType::TreeChopped: counter = &TaskController::currentTreesChopped; break;
         case ItemType::TreeDelivered: counter = &TaskController::currentTreeDelivered; break;
         default: break;
     }
@@ -37,7 +44,7 @@ void TaskController::Init() {
         });
 
     bool delivery = currentTask.actionRequired == ItemType::LogDelivery;
-    for (auto& c : logginTruckLogsContainers) {
+    for (auto& c : loggingTruckLogsContainers) {
         GameObject* container = c.get();
         if (!container) continue;
         container->SetActive(delivery);
@@ -71,10 +78,10 @@ void TaskController::SetMission(int id) {
     bool waitForTutorial = (id == 1 && PlayerData::tutorialCompleted == 0) ||
                            (id == 2 && PlayerData::tutorialCompletedTimber == 0) ||
                            (id == 5 && PlayerData::tutorialCompletedTow == 0);
-    PlayerData::TutorialComplitedEvent.Remove(tutorialToken_);
+    PlayerData::TutorialCompletedEvent.Remove(tutorialToken_);
     tutorialToken_ = 0;
     if (waitForTutorial) {
-        tutorialToken_ = PlayerData::TutorialComplitedEvent.Add([self = Ref<TaskController>(this)] {
+        tutorialToken_ = PlayerData::TutorialCompletedEvent.Add([self = Ref<TaskController>(this)] {
             GameManager* gm = GameManager::instance.get();
             if (TaskController* tc = self.get(); tc && gm)
                 tc->ShowMissionText(regimePanel(gm->textManager.get(), gm->textManagerCareerRegime.get()));
@@ -97,7 +104,7 @@ void TaskController::Write(int& counter, int value, ItemType item) {
 void TaskController::IncrementItem(ItemType item, int quantity) {
     switch (item) {
         case ItemType::CarEvacuated: SetCurrentCarsEvacuated(CurrentCarsEvacuated() + quantity); break;
-        case ItemType::TreeChoped: SetCurrentTreesChoped(CurrentTreesChoped() + quantity); break;
+        case ItemType::TreeChopped: SetCurrentTreesChopped(CurrentTreesChopped() + quantity); break;
         case ItemType::TreeDelivered: SetCurrentTreeDelivered(CurrentTreeDelivered() + quantity); break;
         case ItemType::LogInCart: SetCurrentLogInCar(CurrentLogInCar() + quantity); break;
         default: break;  // delivered cargo is judged by its own triggers
@@ -108,7 +115,7 @@ void TaskController::ResetTaskCounters() {
     SetCurrentCarsEvacuated(0);
     SetCurrentLogInCar(0);
     SetCurrentTreeDelivered(0);
-    SetCurrentTreesChoped(0);
+    SetCurrentTreesChopped(0);
 }
 
 void TaskController::CompleteMission() {
@@ -191,7 +198,7 @@ void TaskController::Start() {
     }
 }
 
-void TaskController::OnDestroy() { PlayerData::TutorialComplitedEvent.Remove(tutorialToken_); }
+void TaskController::OnDestroy() { PlayerData::TutorialCompletedEvent.Remove(tutorialToken_); }
 
 void TaskController::OnTriggerEnter(Collider& other) {
     if (!player_.Enter(other)) return;

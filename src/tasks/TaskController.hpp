@@ -1,10 +1,11 @@
 #pragma once
 #include <vector>
 
+#include "core/SceneLinks.hpp"
+#include "core/Task.hpp"
 #include "core/WinScreen.hpp"
 #include "engine/Engine.hpp"
 #include "tasks/PlayerContact.hpp"
-#include "core/Task.hpp"
 #include "ui/TextManager.hpp"
 
 namespace th {
@@ -16,7 +17,7 @@ class SphereCollider;
 // text, keeps the four item counters that the gameplay raises and declares
 // the mission completed. In free ride it only holds the counters, the arrow
 // and the log containers.
-class TaskController : public MonoBehaviour {
+class TaskController : public MonoBehaviour, public IMissions {
     TH_COMPONENT(TaskController, MonoBehaviour)
     Ref<WinScreen> win_screen;
     Ref<GameObject> lose_screen;
@@ -24,7 +25,7 @@ class TaskController : public MonoBehaviour {
     Ref<TextManager> textManagerCareerRegime;
     Ref<GameObject> gameGUI;
     Ref<Transform> arrow;
-    std::vector<Ref<GameObject>> logginTruckLogsContainers;
+    std::vector<Ref<GameObject>> loggingTruckLogsContainers;
     bool correct_zone = false;
     std::vector<Task> tasks;  // indexed by mission number
     Task currentTask;
@@ -33,7 +34,7 @@ class TaskController : public MonoBehaviour {
     Vector3 tmpVect3;
     int ID = 0;
     int currentCarsEvacuated = 0;
-    int currentTreesChoped = 0;
+    int currentTreesChopped = 0;
     int currentTreeDelivered = 0;
     int currentLogInCar = 0;
 
@@ -46,13 +47,13 @@ class TaskController : public MonoBehaviour {
         v.field("textManagerCareerRegime", textManagerCareerRegime);
         v.field("gameGUI", gameGUI);
         v.field("arrow", arrow);
-        v.field("logginTruckLogsContainers", logginTruckLogsContainers);
+        v.field("loggingTruckLogsContainers", loggingTruckLogsContainers);
         v.field("correct_zone", correct_zone);
         v.field("tasks", tasks);
         v.field("currentTask", currentTask);
         v.field("ID", ID);
         v.field("currentCarsEvacuated", currentCarsEvacuated);
-        v.field("currentTreesChoped", currentTreesChoped);
+        v.field("currentTreesChopped", currentTreesChopped);
         v.field("currentTreeDelivered", currentTreeDelivered);
         v.field("currentLogInCar", currentLogInCar);
         v.method("SetMission", &TaskController::SetMission);
@@ -63,16 +64,22 @@ class TaskController : public MonoBehaviour {
         v.method("StopUseArrow", &TaskController::StopUseArrow);
     }
 
-    void Init();
+    // The game manager's mission controller, or null.
+    static TaskController* OfGame();
+
+    void Init() override;
+    Event<>& MissionCompletedEvent() override { return MissionCompleted; }
+    const Task& CurrentTask() const override { return currentTask; }
+    GameObject* GameGUI() const override { return gameGUI.get(); }
     void SetMission(int id);
 
     // The counters: every write raises ItemIncremented, also a write of the same value.
     int CurrentCarsEvacuated() const { return currentCarsEvacuated; }
-    int CurrentTreesChoped() const { return currentTreesChoped; }
+    int CurrentTreesChopped() const { return currentTreesChopped; }
     int CurrentTreeDelivered() const { return currentTreeDelivered; }
     int CurrentLogInCar() const { return currentLogInCar; }
     void SetCurrentCarsEvacuated(int v) { Write(currentCarsEvacuated, v, ItemType::CarEvacuated); }
-    void SetCurrentTreesChoped(int v) { Write(currentTreesChoped, v, ItemType::TreeChoped); }
+    void SetCurrentTreesChopped(int v) { Write(currentTreesChopped, v, ItemType::TreeChopped); }
     void SetCurrentTreeDelivered(int v) { Write(currentTreeDelivered, v, ItemType::TreeDelivered); }
     void SetCurrentLogInCar(int v) { Write(currentLogInCar, v, ItemType::LogInCart); }
     // Adds `quantity` (+1 or -1) to the counter of `item`; Default, No and LogDelivery count nothing.
@@ -80,7 +87,7 @@ class TaskController : public MonoBehaviour {
     void ResetTaskCounters();
 
     void CompleteMission();
-    void AddGold(int reward);
+    void AddGold(int reward) override;
     void SetNewTarget(Transform* target);
     void SetObjects(const Task& task);
     void UseArrow();

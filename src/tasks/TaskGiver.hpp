@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
+#include "core/Task.hpp"
 #include "engine/Engine.hpp"
 #include "tasks/PlayerContact.hpp"
-#include "core/Task.hpp"
 
 namespace th {
 

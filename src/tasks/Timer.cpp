@@ -5,6 +5,7 @@
 
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
+#include "tasks/TaskController.hpp"
 
 namespace th {
 
@@ -43,8 +44,7 @@ void Timer::Start() {
     }
     if (found >= 0) StartCountDown(time[found]);
 
-    GameManager* gm = GameManager::instance.get();
-    missions_ = gm ? gm->taskController : nullptr;
+    missions_ = TaskController::OfGame();
     if (TaskController* tc = missions_.get())
         completedToken_ = tc->MissionCompleted.Add([self = Ref<Timer>(this)] {
             if (self) self->PlayerCompletedMission();

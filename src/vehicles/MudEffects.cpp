@@ -5,6 +5,8 @@
 #include "engine/ui/Tween.hpp"
 #include "engine/vehicle/VehicleController.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/ui/Graphic.hpp"
 
 namespace th {
 

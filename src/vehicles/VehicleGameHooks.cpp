@@ -23,10 +23,6 @@ void InstallVehicleGameHooks() {
 }
 
 namespace {
-// The package's slots are defined (in its header, included above) before
-// this object, so they are initialised before it fills them.
-[[maybe_unused]] const bool installed = (InstallVehicleGameHooks(), true);
-
 float speedOf(const VehicleWheel& w) {
     if (VehicleController* c = w.vehicle()) return c->speed;
     Rigidbody* b = w.body();

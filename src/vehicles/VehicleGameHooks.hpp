@@ -20,8 +20,7 @@ struct Collision;
 struct WheelHit;
 struct WheelFrictionCurve;
 
-// Fills the package's hook slots. Done once when the program starts; tests
-// that emptied the slots call it again.
+// Fills the package's hook slots; the game's start-up (StartGame) does it.
 void InstallVehicleGameHooks();
 
 struct ChaseSettings {

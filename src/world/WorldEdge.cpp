@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/Mesh.hpp"
 #include "engine/scene/Terrain.hpp"
+#include "core/CarView.hpp"
 
 namespace th {
 

@@ -1,8 +1,8 @@
 // Fuel and durability in a drive: the engine checks, the stations and the rescue.
 #include <gtest/gtest.h>
 
-#include "support/game/DrivingKit.hpp"
 #include "core/Stations.hpp"
+#include "support/game/DrivingKit.hpp"
 
 using namespace th;
 using namespace th::test;

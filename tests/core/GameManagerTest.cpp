@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/game/GameSceneKit.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/vehicle/VehicleCameras.hpp"
 #include "services/AdsManager.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "core/CarView.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -97,7 +100,7 @@ TEST(GameManager, TutorialPanelThatTheVehicleStillNeeds) {
         PlayerData::tutorialCompleted = c.common;
         PlayerData::tutorialCompletedTimber = c.timber;
         PlayerData::tutorialCompletedTow = c.tow;
-        gm->CheckTutorialComplition(c.car);
+        gm->CheckTutorialCompletion(c.car);
         for (const char* p : {"tutorialCommon", "tutorialHarvester", "tutorialTow"})
             EXPECT_EQ(kit.Shown(p), c.shown && std::string(c.shown) == p) << p;
     }
@@ -105,7 +108,7 @@ TEST(GameManager, TutorialPanelThatTheVehicleStillNeeds) {
     // The panel's control marks the tutorial done and saves.
     PlayerData::tutorialCompletedTow = 0;
     int raised = 0;
-    PlayerData::TutorialComplitedEvent.Add([&] { ++raised; });
+    PlayerData::TutorialCompletedEvent.Add([&] { ++raised; });
     gm->TutorialCompletedTow();
     EXPECT_EQ(PlayerData::tutorialCompletedTow, 1);
     EXPECT_EQ(raised, 1);
@@ -120,7 +123,7 @@ TEST(GameManager, StartSequenceShowsTheStateWiresTheSystemsAndPlaysOneSecondLate
     links->AddComponent<FakeFog>();
     GameObject* adsGO = w.Create("Ads");
     adsGO->SetActive(false);
-    auto* ads = adsGO->AddComponent<BrindleAdsManager>();
+    auto* ads = adsGO->AddComponent<AdsManager>();
     ads->isDebugAds = true;
     ads->useMediationSdk = false;
     GameObject* adCanvas = kit.Child(adsGO, "AdCanvas");

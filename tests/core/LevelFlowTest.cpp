@@ -3,9 +3,10 @@
 #include <filesystem>
 
 #include "core/GameOver.hpp"
-#include "support/game/GameSceneKit.hpp"
-#include "menu/MenuController.hpp"
 #include "engine/physics/Physics.hpp"
+#include "menu/MenuController.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "core/CarView.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -223,7 +224,7 @@ TEST(LevelFlow, OpenLevelsUnlocksUpToTheHighestMission) {
         PlayerData::highestLevel = c.highest;
         m.menu->openAllLevels = c.openAll;
         m.menu->SetGameRegimeMissions();
-        m.menu->OnSceneChonsen("game");
+        m.menu->OnSceneChosen("game");
         EXPECT_EQ(m.menu->levelName, "game");
         EXPECT_EQ(PlayerData::highestLevel, c.highestAfter);
         for (int i = 0; i < 30; ++i) {
@@ -245,6 +246,6 @@ TEST(LevelFlow, MenuTakesOnlyExactVehicleNamesAndFreeRideSkipsTheLevelButtons) {
         EXPECT_EQ(m.menu->carType, CarType::TowTruck) << bad;
     }
     PlayerData::highestLevel = 4;
-    m.menu->OnSceneChonsen("game");
+    m.menu->OnSceneChosen("game");
     EXPECT_FALSE(m.unlocked(0));
 }

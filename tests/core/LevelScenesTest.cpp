@@ -5,12 +5,15 @@
 #include <filesystem>
 
 #include "core/GameManager.hpp"
-#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Console.hpp"
-#include "support/TestWorld.hpp"
 #include "hud/Screens.hpp"
+#include "menu/MenuController.hpp"
+#include "support/TestWorld.hpp"
+#include "tasks/TaskController.hpp"
+#include "core/CarView.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -112,7 +115,7 @@ TEST_F(LevelScenes, EndScreenControlsLoadTheRightSceneWithTimeRunning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartGame(2);
-        if (c.win) gm()->taskController->CompleteMission();
+        if (c.win) TaskController::OfGame()->CompleteMission();
         else gm()->GameOver();
         EXPECT_EQ(Time::timeScale(), 0);
         LeaveBy(c.control, c.scene);
@@ -125,7 +128,7 @@ TEST_F(LevelScenes, EndScreenControlsLoadTheRightSceneWithTimeRunning) {
 
 TEST_F(LevelScenes, EndScreenKeysPressTheirControls) {
     StartGame(2);
-    gm()->taskController->CompleteMission();
+    TaskController::OfGame()->CompleteMission();
     w.Step(2);
     Ref<GameObject> mark = Mark();
     Input::SimulateKey(KeyCode::Return, true);  // Enter: next mission

@@ -32,7 +32,7 @@ TEST_F(PlayerState, DefaultTableAndPriceTables) {
         bool bought;
     } rows[] = {{CarType::LoggingTruck, 0, true},
                 {CarType::LoggingTractor, 2000, false},
-                {CarType::MAZLoggingTrack, 5000, false},
+                {CarType::MAZLoggingTruck, 5000, false},
                 {CarType::Kirovets, 7000, false}};
     for (size_t i = 0; i < 4; ++i) {
         const PlayerCar& c = *pd->playerCars[i];
@@ -49,7 +49,7 @@ TEST_F(PlayerState, DefaultTableAndPriceTables) {
     std::vector<int> prices;
     for (auto& [level, price] : PlayerData::EngineUpgrade) prices.push_back(price);
     EXPECT_EQ(prices, (std::vector<int>{1000, 1500, 2000, 2500, 3000, 3500, 4000, 5000, 6000, 7000, 10000}));
-    EXPECT_EQ(PlayerData::BreaksUpgrade, PlayerData::EngineUpgrade);
+    EXPECT_EQ(PlayerData::BrakesUpgrade, PlayerData::EngineUpgrade);
     EXPECT_EQ(PlayerData::SteerUpgrade.at(11), 10000);
     EXPECT_EQ(pd->GetCarOfType(CarType::TowTruck), nullptr);
     EXPECT_EQ(pd->GetCarOfType(CarType::Kirovets), pd->playerCars[3]);
@@ -84,7 +84,7 @@ TEST_F(PlayerState, MoneyNotificationsAndTutorialFlags) {
     EXPECT_EQ(raised, 1);  // every assignment raises, changed or not
 
     int tutorials = 0;
-    PlayerData::TutorialComplitedEvent.Add([&] { ++tutorials; });
+    PlayerData::TutorialCompletedEvent.Add([&] { ++tutorials; });
     pd->TutorialCompletedTow();
     pd->TutorialCompletedTow();
     EXPECT_EQ(PlayerData::tutorialCompletedTow, 1);

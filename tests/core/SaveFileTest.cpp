@@ -15,6 +15,7 @@
 #include "core/PlayerData.hpp"
 #include "support/TestWorld.hpp"
 #include "ui/Notices.hpp"
+#include "core/CarView.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -52,7 +53,7 @@ protected:
     GameManager* GameScene() {
         w->ResetActiveScene("game");
         auto* gm = w.Add<GameManager>("GameManager");
-        CarType types[] = {CarType::LoggingTruck, CarType::LoggingTractor, CarType::MAZLoggingTrack,
+        CarType types[] = {CarType::LoggingTruck, CarType::LoggingTractor, CarType::MAZLoggingTruck,
                            CarType::Kirovets,     CarType::TowTruck,       CarType::UAZ};
         for (int i = 0; i < 6; ++i) {
             auto* cv = w.Add<CarView>("Car" + std::to_string(i));
@@ -413,7 +414,7 @@ TEST_F(Saves, ValuesOutsideWhatTheGameCanUseAreMendedAndTheRestKept) {
     EXPECT_EQ(tractor.steerUpgrade, 11);
     EXPECT_EQ(tractor.durability, 100);
     EXPECT_TRUE(tractor.bought);
-    EXPECT_EQ(pd->playerCars[2]->type, CarType::MAZLoggingTrack);
+    EXPECT_EQ(pd->playerCars[2]->type, CarType::MAZLoggingTruck);
     EXPECT_EQ(pd->playerCars[3]->price, 7000);
     for (const char* field : {"GoldCurrent", "missionLevel", "highestLevel", "steeringType", "cars[0].engineUpgrade",
                               "cars[0].brakeUpgrade", "cars[0].tankVolume", "cars[1].steerUpgrade",

@@ -3,9 +3,10 @@
 
 #include "engine/input/Input.hpp"
 
-#include "support/game/DrivingKit.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "hud/CabControls.hpp"
+#include "support/game/DrivingKit.hpp"
+#include "engine/render/Light.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -98,7 +99,7 @@ TEST(CabControls, SteeringChoiceIsSavedAndSetsTheControllersInput) {
             Input::SimulateTiltSensor({0, -1, 0});  // a gamepad's motion sensor
             k.Steps(1);
         }
-        k.gm->SetStereringType(c.type);
+        k.gm->SetSteeringType(c.type);
         EXPECT_EQ(k.car->useSteeringWheel, c.wheel);
         EXPECT_EQ(k.car->useAccelerometerForSteering, c.tilt);
         PlayerData::steeringType = -1;
@@ -141,7 +142,7 @@ TEST(CabControls, BarsHideTheirFillBelowTwoPercent) {
     GameObject* canvas = w.Create("HUD");
     canvas->AddComponent<Canvas>();
     GameObject* bar = InstantiatePrefab("ui/bar", canvas->transform());
-    bar->AddComponent<SliderKostil>();
+    bar->AddComponent<HideEmptyFill>();
     auto* slider = bar->GetComponent<Slider>();
     GameObject* fill = bar->transform()->Find("Fill Area")->gameObject();
     w.Step();
@@ -160,7 +161,7 @@ TEST(CabControls, BarsHideTheirFillBelowTwoPercent) {
 
 TEST(CabControls, TheFuelBarOfTheManagerHidesItsFillAtTwoOfOneHundred) {
     DrivingKit k;
-    k.fuelBar->gameObject()->AddComponent<SliderKostil>();
+    k.fuelBar->gameObject()->AddComponent<HideEmptyFill>();
     k.Start();
     GameObject* fill = k.fuelBar->transform()->Find("Fill Area")->gameObject();
     PlayerData::SetFuel(2);

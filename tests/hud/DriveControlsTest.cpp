@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/game/DrivingKit.hpp"
 #include "core/Stations.hpp"
 #include "engine/loop/Console.hpp"
-#include "menu/InputLabels.hpp"
-#include "support/UIKit.hpp"
 #include "hud/CabControls.hpp"
 #include "hud/DriveControls.hpp"
+#include "menu/InputLabels.hpp"
+#include "support/UIKit.hpp"
+#include "support/game/DrivingKit.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -134,7 +134,7 @@ protected:
         Value scene = Value::Parse(R"({"objects": [
             {"name": "EventSystem", "components": [{"component": "EventSystem"}]},
             {"name": "Ground", "scale": [200, 1, 200], "components": [{"component": "BoxCollider", "center": [0, -0.5, 0]}]},
-            {"prefab": "vehicles/logging_truck", "name": "Truck"},
+            {"prefab": "game/vehicles/logging_truck", "name": "Truck"},
             {"name": "Reset", "position": [30, 1, 30]},
             {"prefab": "ui/hud", "name": "HUD"}]})");
         Value manager = hudLinks("GameManager");
@@ -186,7 +186,7 @@ TEST_F(ShippedHud, ShowsTheMoneyAndTheBarsAndNamesEveryControlsKeys) {
         EXPECT_FALSE(t->text.empty()) << h->transform()->path();
     }
     EXPECT_TRUE(shown("Driving/CarCommon/Steering/Buttons")) << "no steering chosen yet";
-    game->SetStereringType(1);
+    game->SetSteeringType(1);
     w.Step();
     EXPECT_TRUE(shown("Driving/CarCommon/Steering/Wheel"));
     EXPECT_FALSE(shown("Driving/CarCommon/Steering/Buttons"));

@@ -2,8 +2,8 @@
 
 #include "core/ObjectPool.hpp"
 #include "engine/render/Camera.hpp"
-#include "support/TestWorld.hpp"
 #include "hud/InGamePopup.hpp"
+#include "support/TestWorld.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -28,11 +28,11 @@ struct PopupScene {
             p->speed = 1;
             g->SetActive(false);
         }
-        pool = root->AddComponent<MonoPull>();
+        pool = root->AddComponent<ObjectPool>();
         pool->Init();
     }
     InGamePopup* Pop() { return pool->Pop("Popup")->GetComponent<InGamePopup>(); }
-    MonoPull* pool;
+    ObjectPool* pool;
 };
 }  // namespace
 
@@ -59,7 +59,7 @@ TEST(InGamePopup, RisesFacingTheCameraFadesOverItsLastSecondAndGoesBackToThePool
     EXPECT_TRUE(p->gameObject()->activeSelf());
     w.StepSeconds(0.55);
     EXPECT_FALSE(p->gameObject()->activeSelf());
-    EXPECT_FALSE(s.pool->hash["Popup"][0].active);
+    EXPECT_FALSE(s.pool->groups["Popup"][0].active);
     EXPECT_EQ(s.Pop(), p);  // free again
 }
 

@@ -1,10 +1,11 @@
 // The game's screen prefabs working with the game manager of a small scene.
 #include <gtest/gtest.h>
 
-#include "support/game/GameSceneKit.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Console.hpp"
 #include "hud/Screens.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "core/ObjectPool.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -95,7 +96,7 @@ TEST(Screens, TwoPopupsInOneFrameTakeTwoPoolObjectsAboveThePlayer) {
 
     gm->Popup("Damaged");
     gm->Popup("-30 sec");
-    const auto& nodes = kit.pool->hash["Popup"];
+    const auto& nodes = kit.pool->groups["Popup"];
     ASSERT_EQ(nodes.size(), 2u);  // the group grew from its template twice
     for (const auto& n : nodes) {
         EXPECT_TRUE(n.active);

@@ -39,7 +39,7 @@ TEST_F(Garage, FirstOpeningShowsRecordZeroAndMakesItCurrent) {
     EXPECT_FALSE(kit.garage->CoinSpriteImage->gameObject()->activeSelf());
     EXPECT_EQ(Text(kit.garage->MoneyText), "1500");
     EXPECT_EQ(Text(kit.garage->EngineText), "SPEED: 44");  // speed entry 40, factor 2, all levels 1
-    EXPECT_EQ(Text(kit.garage->BreaksText), "BRAKES: 4");
+    EXPECT_EQ(Text(kit.garage->BrakesText), "BRAKES: 4");
     EXPECT_EQ(Text(kit.garage->TiresText), "TIRES 4");
     EXPECT_TRUE(kit.garage->garageView->activeSelf());
     EXPECT_FALSE(kit.garage->cheatButton->activeSelf());
@@ -77,7 +77,7 @@ TEST_F(Garage, OpensOnTheCurrentRecordWithFiguresOfItsLevels) {
         EXPECT_EQ(Text(kit.garage->CostText), c.cost);
         EXPECT_EQ(kit.garage->CoinSpriteImage->gameObject()->activeSelf(), c.coin);
         EXPECT_EQ(Text(kit.garage->EngineText), c.speed);
-        EXPECT_EQ(Text(kit.garage->BreaksText), c.brakes);
+        EXPECT_EQ(Text(kit.garage->BrakesText), c.brakes);
         EXPECT_EQ(Text(kit.garage->TiresText), c.tires);
         EXPECT_EQ(kit.left->interactable, c.current > 0);
         EXPECT_EQ(kit.right->interactable, c.right);
@@ -199,7 +199,7 @@ TEST_F(Garage, ACompletedRewardedAdvertPaysFiveHundredToEachOpenScreen) {
 
     kit.garage->gameObject()->SetActive(false);
     kit.upgrade->gameObject()->SetActive(false);
-    BrindleAdsManager::IncentivizedComplited.Invoke();  // no screen open: nobody pays
+    AdsManager::IncentivizedCompleted.Invoke();  // no screen open: nobody pays
     EXPECT_EQ(kit.Gold(), 3000);
 }
 

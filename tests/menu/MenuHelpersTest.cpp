@@ -3,15 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "menu/InputLabels.hpp"
-#include "ui/MenuFocus.hpp"
-#include "menu/MenuPanels.hpp"
-#include "menu/SettingsScreen.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/ui/UI.hpp"
+#include "menu/InputLabels.hpp"
+#include "menu/MenuPanels.hpp"
+#include "menu/SettingsScreen.hpp"
 #include "support/TestWorld.hpp"
+#include "ui/MenuFocus.hpp"
 
 using namespace th;
 using th::test::TestWorld;

@@ -5,12 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
-#include "menu/InputLabels.hpp"
-#include "ui/MenuFocus.hpp"
-#include "menu/MenuPanels.hpp"
-#include "menu/SettingsScreen.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Console.hpp"
@@ -18,11 +13,16 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/UI.hpp"
-#include "support/RunCommand.hpp"
-#include "support/TestWorld.hpp"
 #include "menu/GarageMenu.hpp"
+#include "menu/InputLabels.hpp"
+#include "menu/MenuController.hpp"
+#include "menu/MenuPanels.hpp"
+#include "menu/SettingsScreen.hpp"
 #include "menu/Showroom.hpp"
 #include "menu/UpgradeController.hpp"
+#include "support/RunCommand.hpp"
+#include "support/TestWorld.hpp"
+#include "ui/MenuFocus.hpp"
 
 using namespace th;
 using th::test::TestWorld;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/input/Input.hpp"
 #include "engine/app/Screen.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/UI.hpp"
-#include "support/TestWorld.hpp"
 #include "menu/Showroom.hpp"
+#include "support/TestWorld.hpp"
 
 using namespace th;
 using th::test::TestWorld;

@@ -2,6 +2,7 @@
 
 #include "core/GameManager.hpp"
 #include "support/game/MenuKit.hpp"
+#include "core/CarView.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -33,7 +34,7 @@ TEST_F(Upgrades, ANewVehicleShowsFirstLevelPricesAndNumbersWithTheGarageView) {
     EXPECT_EQ(u.plCar, kit.pd->playerCars[1]);
     using Pair = std::vector<std::string>;
     EXPECT_EQ(Row(u.engineText, u.engineLevelText), (Pair{"1000", "100"}));
-    EXPECT_EQ(Row(u.breaksText, u.breaksLevelText), (Pair{"1000", "100"}));
+    EXPECT_EQ(Row(u.brakesText, u.brakesLevelText), (Pair{"1000", "100"}));
     EXPECT_EQ(Row(u.steerText, u.steerLevelText), (Pair{"1000", "100"}));
     EXPECT_EQ(u.moneyText->text, "1500");
     EXPECT_TRUE(kit.engine->interactable && kit.brakes->interactable && kit.steer->interactable);
@@ -77,7 +78,7 @@ TEST_F(Upgrades, EachRowBuysItsOwnLevelOnlyWithTheMoneyForIt) {
         int32_t PlayerCar::*level;
         Ref<Text> price, number;
     } rows[] = {{kit.engine, &PlayerCar::engineUpgrade, u.engineText, u.engineLevelText},
-                {kit.brakes, &PlayerCar::brakeUpgrade, u.breaksText, u.breaksLevelText},
+                {kit.brakes, &PlayerCar::brakeUpgrade, u.brakesText, u.brakesLevelText},
                 {kit.steer, &PlayerCar::steerUpgrade, u.steerText, u.steerLevelText}};
     for (RowCase& r : rows) {
         SCOPED_TRACE(r.buy->gameObject()->name());
@@ -139,7 +140,7 @@ TEST(UpgradesInGame, TheVehicleDrivenIsTheOneUpgraded) {
     w->ResetActiveScene("game");
     GameObject* maz = w.Create("PlayerMAZ");
     auto* view = maz->AddComponent<CarView>();
-    view->type = CarType::MAZLoggingTrack;
+    view->type = CarType::MAZLoggingTruck;
     GameObject* g = w.Create("GameManager");
     g->SetActive(false);
     auto* gm = g->AddComponent<GameManager>();

@@ -14,6 +14,8 @@
 #include "support/TestWorld.hpp"
 #include "tasks/FreeRideTaskController.hpp"
 #include "tasks/TaskController.hpp"
+#include "tasks/TaskController.hpp"
+#include "core/CarView.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -113,12 +115,12 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
         int active = 0;
         for (auto& car : gm->cars) active += car && car->view && car->view->activeInHierarchy();
         EXPECT_EQ(active, 1);
-        EXPECT_EQ(gm->taskController->currentTask.reward, static_cast<int>(m.find("reward")->asNumber()));
+        EXPECT_EQ(TaskController::OfGame()->currentTask.reward, static_cast<int>(m.find("reward")->asNumber()));
         // Where the goal's ring is drawn, the mission is done: the finish reaches as far.
         char path[64];
         std::snprintf(path, sizeof path, "/Missions/Mission %02d/Finish", n);
         if (GameObject* finish = GameObject::Find(path))
-            EXPECT_FLOAT_EQ(finish->GetComponent<SphereCollider>()->radius, gm->taskController->currentTask.radius);
+            EXPECT_FLOAT_EQ(finish->GetComponent<SphereCollider>()->radius, TaskController::OfGame()->currentTask.radius);
     }
 }
 
@@ -162,7 +164,7 @@ TEST(ShippedScenes, TheBannerAndTheCompassPointAtTheGoalWithItsDistance) {
     StartFirstMission(w);
     GameManager* gm = GameManager::instance.get();
     Transform* car = gm->playerTransform.get();
-    Vector3 goal = gm->taskController->transform()->position();
+    Vector3 goal = TaskController::OfGame()->transform()->position();
     auto* icon = GameObject::Find("/HUD/Driving/Task/Goal/Icon");
     auto* distance = GameObject::Find("/HUD/Driving/Task/Goal/Distance")->GetComponent<Text>();
     auto* marker = GameObject::Find("/HUD/Driving/Task/Compass/Goal")->GetComponent<RectTransform>();

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <regex>
 
-#include "support/game/ScenarioKit.hpp"
 #include "engine/scene/Asset.hpp"
+#include "support/game/ScenarioKit.hpp"
 
 using namespace th;
 using th::test::Scenario;

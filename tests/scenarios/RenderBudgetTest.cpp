@@ -8,8 +8,8 @@
 
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSystem.hpp"
-#include "support/game/GameViews.hpp"
 #include "support/TestWorld.hpp"
+#include "support/game/GameViews.hpp"
 
 using namespace th;
 

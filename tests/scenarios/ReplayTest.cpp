@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/game/ScenarioKit.hpp"
 #include "engine/replay/Recording.hpp"
+#include "support/game/ScenarioKit.hpp"
 
 using namespace th;
 using th::test::Scenario;

@@ -43,19 +43,19 @@ using Calls = std::vector<std::string>;
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (Event<>* e : {&BrindleAdsManager::IncentivizedComplited, &BrindleAdsManager::IncentivizedIncomplited,
-                           &BrindleAdsManager::InterstitialCompleted})
+        for (Event<>* e : {&AdsManager::IncentivizedCompleted, &AdsManager::IncentivizedIncomplited,
+                           &AdsManager::InterstitialCompleted})
             e->Clear();
-        BrindleAdsManager::InterstitialCompleted.Add([this] { events.push_back("interstitial completed"); });
-        BrindleAdsManager::IncentivizedComplited.Add([this] { events.push_back("reward"); });
-        BrindleAdsManager::IncentivizedIncomplited.Add([this] { events.push_back("rewarded closed"); });
+        AdsManager::InterstitialCompleted.Add([this] { events.push_back("interstitial completed"); });
+        AdsManager::IncentivizedCompleted.Add([this] { events.push_back("reward"); });
+        AdsManager::IncentivizedIncomplited.Add([this] { events.push_back("rewarded closed"); });
         Time::setTimeScale(1);
     }
     void TearDown() override {
         ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
         // The handlers above point into this fixture: a later test's ads manager must not call them.
-        for (Event<>* e : {&BrindleAdsManager::IncentivizedComplited, &BrindleAdsManager::IncentivizedIncomplited,
-                           &BrindleAdsManager::InterstitialCompleted})
+        for (Event<>* e : {&AdsManager::IncentivizedCompleted, &AdsManager::IncentivizedIncomplited,
+                           &AdsManager::InterstitialCompleted})
             e->Clear();
     }
 
@@ -66,10 +66,10 @@ protected:
         return raw;
     }
     // The manager of assets/prefabs/ui/ads_manager.json, with an event system beside it.
-    BrindleAdsManager* Manager(bool debug = false) {
+    AdsManager* Manager(bool debug = false) {
         if (!FindObjectOfType<EventSystem>()) w.Add<EventSystem>("EventSystem");
         GameObject* g = InstantiatePrefab("ui/ads_manager");
-        auto* m = g->GetComponent<BrindleAdsManager>();
+        auto* m = g->GetComponent<AdsManager>();
         m->isDebugAds = debug;
         return m;
     }
@@ -82,7 +82,7 @@ protected:
 TEST_F(AdsTest, OneManagerLivesAcrossScenesAndALaterOneRemovesItselfUntouched) {
     RecordingSdk* sdk = UseRecordingSdk();
     GameObject* g = w.Create("Lonely ads");
-    auto* first = g->AddComponent<BrindleAdsManager>();
+    auto* first = g->AddComponent<AdsManager>();
     EXPECT_TRUE(TestWorld::LogContains("It seems that the scene doesn't have EventSystem."));
     EXPECT_EQ(events, (std::vector<std::string>{"interstitial completed"}));  // the canvas starts hidden
     w.Step();
@@ -90,23 +90,23 @@ TEST_F(AdsTest, OneManagerLivesAcrossScenesAndALaterOneRemovesItselfUntouched) {
     EXPECT_EQ(sdk->key.size(), 86u);  // the deployment setting, not code
 
     w->ResetActiveScene("game");
-    EXPECT_TRUE(BrindleAdsManager::Instance == first);
+    EXPECT_TRUE(AdsManager::Instance == first);
     events.clear();
-    BrindleAdsManager* second = Manager();
+    AdsManager* second = Manager();
     Ref<GameObject> secondObject = second->gameObject();
     w.Step();
     EXPECT_FALSE(secondObject);
-    EXPECT_TRUE(BrindleAdsManager::Instance == first);
+    EXPECT_TRUE(AdsManager::Instance == first);
     EXPECT_TRUE(sdk->take().empty());
     EXPECT_TRUE(events.empty());
 }
 
 TEST_F(AdsTest, LoadsAreKeptUpAndFailuresRetriedOnRealTime) {
     RecordingSdk* sdk = UseRecordingSdk();
-    BrindleAdsManager* m = Manager();
+    AdsManager* m = Manager();
     w.Step();
-    EXPECT_TRUE(BrindleAdsManager::IsAvailableInterstitial());
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_TRUE(AdsManager::IsAvailableInterstitial());
+    EXPECT_FALSE(AdsManager::IsAvailableRewarded());
     sdk->initialized();
     EXPECT_EQ(sdk->take(), (Calls{"init", "load taiga-interstitial", "load taiga-rewarded"}));
     sdk->rewardedReady = true;
@@ -141,7 +141,7 @@ TEST_F(AdsTest, LoadsAreKeptUpAndFailuresRetriedOnRealTime) {
 
 TEST_F(AdsTest, DebugModeShowsTheFakeAdvertAndClosingItOnlyEndsAnInterstitial) {
     RecordingSdk* sdk = UseRecordingSdk();
-    BrindleAdsManager* m = Manager(true);
+    AdsManager* m = Manager(true);
     w.Step();
     GameObject* canvas = m->adCanvasGO.get();
     ASSERT_TRUE(canvas);
@@ -165,7 +165,7 @@ TEST_F(AdsTest, DebugModeShowsTheFakeAdvertAndClosingItOnlyEndsAnInterstitial) {
 TEST_F(AdsTest, BannerComesTwoSecondsAfterTheAskOnlyWhenWanted) {
     ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
     ads::LocalAds* sdk = ads::Local();
-    BrindleAdsManager* m = Manager();
+    AdsManager* m = Manager();
     m->bannerPosition = ads::BannerPosition::TopRight;
     w.Step();
     m->ShowBanner();
@@ -185,7 +185,7 @@ TEST_F(AdsTest, BannerComesTwoSecondsAfterTheAskOnlyWhenWanted) {
 TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheEnd) {
     ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
     ads::Local()->SetInstallAge(3600);
-    BrindleAdsManager* m = Manager();
+    AdsManager* m = Manager();
     // A game screen with a button bound to Escape, under where the advert will be.
     GameObject* hud = w.Create("HUD");
     hud->AddComponent<Canvas>();
@@ -198,9 +198,9 @@ TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheE
     pause->onClick.AddListener([&] { ++paused; });
 
     w.StepSeconds(1);
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_FALSE(AdsManager::IsAvailableRewarded());
     w.StepSeconds(1);  // loaded after its delay
-    ASSERT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+    ASSERT_TRUE(AdsManager::IsAvailableRewarded());
     m->ShowRewarded();
     w.Step();
     GameObject* panel = Console::FindObject("/LocalAdvert");
@@ -233,19 +233,19 @@ TEST_F(AdsTest, TheInGameSdkShowsItsAdvertOverTheGameAndPaysARewardWatchedToTheE
     press(KeyCode::Escape);
     EXPECT_EQ(paused, 1);
     w.StepSeconds(2);
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_FALSE(AdsManager::IsAvailableRewarded());
     w.StepSeconds(230, 0.5);
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_FALSE(AdsManager::IsAvailableRewarded());
     w.StepSeconds(15, 0.5);
-    EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_TRUE(AdsManager::IsAvailableRewarded());
 }
 
 TEST_F(AdsTest, ABrandNewInstallGetsNoAdvertInItsFirstMinutes) {
     ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
     ads::LocalAds* sdk = ads::Local();
-    BrindleAdsManager* m = Manager();
+    AdsManager* m = Manager();
     w.StepSeconds(60, 0.5);  // the loads come back empty and are retried
-    EXPECT_FALSE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_FALSE(AdsManager::IsAvailableRewarded());
     m->ShowInterstitial();
     w.Step();
     EXPECT_FALSE(sdk->showing());
@@ -253,7 +253,7 @@ TEST_F(AdsTest, ABrandNewInstallGetsNoAdvertInItsFirstMinutes) {
     EXPECT_GE(PlayerPrefs::GetInt(ads::LocalAds::kPlayedKey), 30);
 
     w.StepSeconds(245, 0.5);
-    EXPECT_TRUE(BrindleAdsManager::IsAvailableRewarded());
+    EXPECT_TRUE(AdsManager::IsAvailableRewarded());
     m->ShowInterstitial();
     w.Step();
     EXPECT_TRUE(sdk->showing());
@@ -276,8 +276,8 @@ public:
 }  // namespace
 
 TEST(AdsInShippedScenes, NoPlaceholderIsDrawnWhenTheGameSceneBringsItsOwnManager) {
-    for (Event<>* e : {&BrindleAdsManager::IncentivizedComplited, &BrindleAdsManager::IncentivizedIncomplited,
-                       &BrindleAdsManager::InterstitialCompleted})
+    for (Event<>* e : {&AdsManager::IncentivizedCompleted, &AdsManager::IncentivizedIncomplited,
+                       &AdsManager::InterstitialCompleted})
         e->Clear();
     PlayerData::ResetClassState();
     Time::setTimeScale(1);

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPictures.hpp"
 #include "engine/ui/UI.hpp"
-#include "support/UIKit.hpp"
 #include "services/CrossPromoBanner.hpp"
 #include "services/ServiceSettings.hpp"
-#include "TestPictures.hpp"
 #include "support/HttpTestServer.hpp"
 #include "support/TestWorld.hpp"
+#include "support/UIKit.hpp"
 
 using namespace th;
 using th::test::HttpTestServer;

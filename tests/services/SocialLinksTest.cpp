@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/UI.hpp"
-#include "support/UIKit.hpp"
 #include "services/ServiceSettings.hpp"
 #include "services/SocialButtons.hpp"
 #include "support/TestWorld.hpp"
+#include "support/UIKit.hpp"
 
 using namespace th;
 using th::test::TestWorld;

@@ -16,30 +16,9 @@ constexpr double kStep = 0.02;  // one frame is one fixed step
 inline void Steps(TestWorld& w, int n) { w.Step(n, kStep); }
 inline void Seconds(TestWorld& w, double s) { Steps(w, static_cast<int>(s / kStep + 0.5)); }
 
-inline GameObject* Ground(TestWorld& w, Vector3 size = {100, 1, 100}, Vector3 top = {}) {
-    GameObject* g = w.Create("Ground");
-    g->transform()->setPosition(top - Vector3(0, size.y * 0.5f, 0));
-    g->AddComponent<BoxCollider>()->size = size;
-    return g;
-}
-
-inline Rigidbody* Box(TestWorld& w, const std::string& name, Vector3 at, Vector3 size = Vector3::one, float mass = 1) {
-    GameObject* g = w.Create(name);
-    g->transform()->setPosition(at);
-    g->AddComponent<BoxCollider>()->size = size;
-    auto* rb = g->AddComponent<Rigidbody>();
-    rb->mass = mass;
-    return rb;
-}
-
-inline Rigidbody* Ball(TestWorld& w, const std::string& name, Vector3 at, float radius = 0.5f, float mass = 1) {
-    GameObject* g = w.Create(name);
-    g->transform()->setPosition(at);
-    g->AddComponent<SphereCollider>()->radius = radius;
-    auto* rb = g->AddComponent<Rigidbody>();
-    rb->mass = mass;
-    return rb;
-}
+GameObject* Ground(TestWorld& w, Vector3 size = {100, 1, 100}, Vector3 top = {});
+Rigidbody* Box(TestWorld& w, const std::string& name, Vector3 at, Vector3 size = Vector3::one, float mass = 1);
+Rigidbody* Ball(TestWorld& w, const std::string& name, Vector3 at, float radius = 0.5f, float mass = 1);
 
 // Runs a function in every FixedUpdate of its object.
 class FixedHook : public MonoBehaviour {

@@ -1,14 +1,12 @@
 #pragma once
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
 
 #include "engine/app/Application.hpp"
-#include "engine/base/Log.hpp"
 #include "engine/app/PlayerPrefs.hpp"
 #include "engine/app/SaveStore.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/loop/MonoBehaviour.hpp"
 #include "engine/loop/SceneLoader.hpp"
 #include "engine/loop/World.hpp"
@@ -20,23 +18,8 @@ namespace th::test {
 // private data and config folders that are removed afterwards.
 class TestWorld {
 public:
-    explicit TestWorld(uint32_t seed = 1) : world_(WorldOptions{true, seed}) {
-        namespace fs = std::filesystem;
-        static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("th-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir_ / "data");
-        fs::create_directories(dir_ / "config");
-        Application::SetPersistentDataPath((dir_ / "data").string());
-        Application::SetConfigPath((dir_ / "config").string());
-        PlayerPrefs::Reload();
-        Debug::ClearCapture();
-    }
-    ~TestWorld() {
-        // What is still being written goes to these folders before they go.
-        SaveStore::Flush();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    explicit TestWorld(uint32_t seed = 1);
+    ~TestWorld();
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;
 
@@ -52,32 +35,19 @@ public:
         return Create(name)->AddComponent<T>();
     }
 
-    void Step(int frames = 1, double dt = 1.0 / 60.0) {
-        for (int i = 0; i < frames; ++i) world_.Frame(dt);
-    }
+    void Step(int frames = 1, double dt = 1.0 / 60.0);
     // Steps frames until `seconds` of real (unscaled) time have passed.
-    void StepSeconds(double seconds, double dt = 1.0 / 60.0) {
-        int n = static_cast<int>(seconds / dt + 0.5);
-        Step(n, dt);
-    }
+    void StepSeconds(double seconds, double dt = 1.0 / 60.0);
     // Steps frames until `done` holds or `realSeconds` of wall-clock time have
     // passed, giving worker threads (downloads) a moment each frame.
-    bool StepUntil(const std::function<bool()>& done, double realSeconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool StepUntil(const std::function<bool()>& done, double realSeconds = 5);
     void LoadScene(const std::string& name) { world_.LoadSceneNow(name); }
     void LoadScene(const Value& description, const std::string& name = "test") {
         LoadSceneFromValue(world_, description, name);
     }
 
-    static bool LogContains(const std::string& s) { return Debug::Contains(s); }
-    static int LogCount(const std::string& s) { return Debug::Count(s); }
+    static bool LogContains(const std::string& s);
+    static int LogCount(const std::string& s);
 
 private:
     World world_;

@@ -39,54 +39,18 @@ class PointerLog : public MonoBehaviour,
 
 class UIKit {
 public:
-    explicit UIKit(TestWorld& w, int screenW = 1920, int screenH = 1080) : w_(w) {
-        Screen::SetSize(screenW, screenH);
-        canvas = w.Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        eventSystem = w.Add<EventSystem>("EventSystem");
-        PointerLog::log().clear();
-    }
-    ~UIKit() { Screen::SetSize(1280, 720); }
+    explicit UIKit(TestWorld& w, int screenW = 1920, int screenH = 1080);
+    ~UIKit();
 
     // A rect of `size` centred at `center` (canvas units from the lower left of its parent).
-    GameObject* Rect(const std::string& name, Vector2 center, Vector2 size, GameObject* parent = nullptr) {
-        GameObject* g = w_.Create(name);
-        g->transform()->SetParent((parent ? parent : canvas)->transform(), false);
-        auto* rt = g->AddComponent<RectTransform>();
-        rt->anchorMin = rt->anchorMax = {0, 0};
-        rt->anchoredPosition = center;
-        rt->sizeDelta = size;
-        return g;
-    }
-    Image* Panel(const std::string& name, Vector2 center, Vector2 size, GameObject* parent = nullptr) {
-        return Rect(name, center, size, parent)->AddComponent<Image>();
-    }
-    Button* MakeButton(const std::string& name, Vector2 center, Vector2 size = {200, 100}, GameObject* parent = nullptr) {
-        Image* img = Panel(name, center, size, parent);
-        return img->gameObject()->AddComponent<Button>();
-    }
+    GameObject* Rect(const std::string& name, Vector2 center, Vector2 size, GameObject* parent = nullptr);
+    Image* Panel(const std::string& name, Vector2 center, Vector2 size, GameObject* parent = nullptr);
+    Button* MakeButton(const std::string& name, Vector2 center, Vector2 size = {200, 100}, GameObject* parent = nullptr);
     // A vertical lever: a 100 x 400 track with a handle, value 0.5.
-    Scrollbar* MakeLever(const std::string& name, Vector2 center) {
-        GameObject* track = Panel(name, center, {100, 400})->gameObject();
-        GameObject* handle = w_.Create("Handle");
-        handle->transform()->SetParent(track->transform(), false);
-        auto* hr = handle->AddComponent<RectTransform>();
-        hr->sizeDelta = {0, 0};
-        handle->AddComponent<Image>();
-        auto* bar = track->AddComponent<Scrollbar>();
-        bar->handleRect = hr;
-        bar->size = 0.2f;
-        bar->SetValueWithoutNotify(0.5f);
-        return bar;
-    }
+    Scrollbar* MakeLever(const std::string& name, Vector2 center);
 
     // One finger down at `p`, held for a frame, then up, through Input and the frames.
-    void Tap(Vector2 p, int finger = 0) {
-        Input::SimulateTouch(finger, p, true);
-        w_.Step();
-        Input::SimulateTouch(finger, p, false);
-        w_.Step();
-    }
+    void Tap(Vector2 p, int finger = 0);
 
     GameObject* canvas = nullptr;
     EventSystem* eventSystem = nullptr;

@@ -15,11 +15,12 @@ constexpr double kStep = 0.02;  // a frame is one physics step
 inline void Steps(TestWorld& w, int n) { w.Step(n, kStep); }
 inline void Seconds(TestWorld& w, double s) { Steps(w, static_cast<int>(s / kStep + 0.5)); }
 
-// Each test starts from the package's own behaviour and leaves the hooks as it found them.
-class HooksCleared {
+// A test may fill the package's hook slots: they are put back as they were
+// after it, so the next test sees the package's own behaviour.
+class HooksRestored {
 public:
-    HooksCleared() : saved_(Snapshot()) { VehicleHooks::Clear(); }
-    ~HooksCleared() { Restore(saved_); }
+    HooksRestored() : saved_(Snapshot()) {}
+    ~HooksRestored() { Restore(saved_); }
 
 private:
     struct Saved {
@@ -58,38 +59,16 @@ private:
 // A world with flat ground (or a slope) and a vehicle prefab on it.
 struct Drive {
     TestWorld w;
-    HooksCleared hooks;
+    HooksRestored hooks;
     GameObject* vehicle = nullptr;
     VehicleController* car = nullptr;
 
     // Ground: a 2 km square at y = 0 of an ordinary material unless told. A
     // mesh, because rays against a box this big come back centimetres off.
-    GameObject* Ground(float friction = 0.6f, const std::string& layer = "Default") {
-        GameObject* g = w.Create("Ground");
-        g->setLayer(LayerMask::NameToLayer(layer));
-        g->transform()->setLocalScale({200, 1, 200});
-        auto* mesh = g->AddComponent<MeshCollider>();
-        mesh->sharedMesh = Primitives::Plane(20);
-        mesh->material.dynamicFriction = mesh->material.staticFriction = friction;
-        return g;
-    }
+    GameObject* Ground(float friction = 0.6f, const std::string& layer = "Default");
     // A ramp rising ahead (+z) at `degrees`, its foot at z = 0.
-    GameObject* Ramp(float degrees, float length = 120) {
-        GameObject* g = w.Create("Ramp");
-        float a = degrees * Mathf::Deg2Rad;
-        Vector3 centre(0, std::sin(a) * length / 2 - std::cos(a) * 0.5f, std::cos(a) * length / 2 + std::sin(a) * 0.5f);
-        g->transform()->SetPositionAndRotation(centre, Quaternion::Euler(-degrees, 0, 0));
-        g->AddComponent<BoxCollider>()->size = {20, 1, length};
-        return g;
-    }
-    VehicleController* Spawn(const std::string& prefab, Vector3 at = {}, Quaternion rotation = Quaternion::identity) {
-        vehicle = InstantiatePrefab("vehicles/" + prefab);
-        EXPECT_NE(vehicle, nullptr) << prefab;
-        if (!vehicle) return nullptr;
-        vehicle->transform()->SetPositionAndRotation(at, rotation);
-        car = vehicle->GetComponent<VehicleController>();
-        return car;
-    }
+    GameObject* Ramp(float degrees, float length = 120);
+    VehicleController* Spawn(const std::string& prefab, Vector3 at = {}, Quaternion rotation = Quaternion::identity);
     // Lets the suspension settle with the engine idling.
     void Settle(double seconds = 1.5) { Seconds(w, seconds); }
 
@@ -98,16 +77,7 @@ struct Drive {
     Vector3 position() const { return vehicle->transform()->position(); }
     float upright() const { return Vector3::Dot(vehicle->transform()->up(), Vector3::up); }
     // Steps until the vehicle's speed passes `kmh` (true) or `seconds` run out.
-    bool RunUntilSpeed(float kmh, double seconds, double* took = nullptr) {
-        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
-            Steps(w, 1);
-            if (car->speed >= kmh) {
-                if (took) *took = (i + 1) * kStep;
-                return true;
-            }
-        }
-        return false;
-    }
+    bool RunUntilSpeed(float kmh, double seconds, double* took = nullptr);
 };
 
 }  // namespace th::test

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "support/game/FreeRideKit.hpp"
+#include "core/CarView.hpp"
+#include "engine/ui/Selectable.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -47,7 +49,7 @@ TEST(FreeRide, DrivingIntoAGiverStartsItsTask) {
     k.freeRide->TaskStarted.Add([&] { ++started; });
     TaskController* tc = k.kit.tasks;
     tc->SetCurrentLogInCar(2);
-    tc->SetCurrentTreesChoped(5);
+    tc->SetCurrentTreesChopped(5);
     k.Start();
 
     // Only the givers of the vehicle driven stand in the world, each offering its task.
@@ -69,7 +71,7 @@ TEST(FreeRide, DrivingIntoAGiverStartsItsTask) {
     EXPECT_EQ(started, 1);
     EXPECT_EQ(k.freeRide->CurrentTaskGiver.get(), quarry);
     EXPECT_EQ(k.freeRide->CurrentTask->reward, 700);
-    EXPECT_EQ((std::vector<int>{tc->CurrentCarsEvacuated(), tc->CurrentTreesChoped(), tc->CurrentTreeDelivered(),
+    EXPECT_EQ((std::vector<int>{tc->CurrentCarsEvacuated(), tc->CurrentTreesChopped(), tc->CurrentTreeDelivered(),
                                 tc->CurrentLogInCar()}),
               (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(quarry->BlockMission);
@@ -123,7 +125,7 @@ TEST(FreeRide, TheCountedGoalPaysTheRewardAndTheTaskEndsOneFrameLater) {
     TaskController* tc = k.kit.tasks;
     tc->IncrementItem(ItemType::LogInCart, 1);
     tc->IncrementItem(ItemType::LogInCart, 1);
-    tc->IncrementItem(ItemType::TreeChoped, 4);  // not what this task counts
+    tc->IncrementItem(ItemType::TreeChopped, 4);  // not what this task counts
     EXPECT_TRUE(seen.empty());
     tc->IncrementItem(ItemType::LogInCart, 1);
     EXPECT_EQ(seen, std::vector<int>{700});
@@ -161,11 +163,11 @@ TEST(FreeRide, AFinishZoneEndsTheRunningTaskOnceAndDoesNothingWithoutOne) {
         GameObject* c = k.kit.Child(k.kit.vehicles[on].car->gameObject(), "Logs");
         c->SetActive(false);
         k.kit.Child(c, "Log")->SetActive(false);
-        k.kit.tasks->logginTruckLogsContainers.push_back(c);
+        k.kit.tasks->loggingTruckLogsContainers.push_back(c);
         return c;
     };
     GameObject* ours = container(CarType::LoggingTruck);
-    GameObject* other = container(CarType::MAZLoggingTrack);
+    GameObject* other = container(CarType::MAZLoggingTruck);
     k.Start();
     int completed = 0;
     k.freeRide->TaskCompleted.Add([&] { ++completed; });

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/game/GameSceneKit.hpp"
 #include "engine/physics/Physics.hpp"
+#include "support/game/GameSceneKit.hpp"
+#include "engine/ui/Selectable.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -14,7 +15,7 @@ struct Counters {
         tc->ItemIncremented.Add([this](ItemType t) { raised.push_back(t); });
     }
     std::vector<int> values() const {
-        return {tc->CurrentCarsEvacuated(), tc->CurrentTreesChoped(), tc->CurrentTreeDelivered(), tc->CurrentLogInCar()};
+        return {tc->CurrentCarsEvacuated(), tc->CurrentTreesChopped(), tc->CurrentTreeDelivered(), tc->CurrentLogInCar()};
     }
     TaskController* tc;
     Raised raised;
@@ -28,7 +29,7 @@ TEST(TaskCounters, EachItemMovesItsOwnCounterAndRaisesItsType) {
         Raised raised;
     } cases[] = {
         {ItemType::CarEvacuated, {1, 0, 0, 0}, {ItemType::CarEvacuated}},
-        {ItemType::TreeChoped, {0, 1, 0, 0}, {ItemType::TreeChoped}},
+        {ItemType::TreeChopped, {0, 1, 0, 0}, {ItemType::TreeChopped}},
         {ItemType::TreeDelivered, {0, 0, 1, 0}, {ItemType::TreeDelivered}},
         {ItemType::LogInCart, {0, 0, 0, 1}, {ItemType::LogInCart}},
         {ItemType::LogDelivery, {0, 0, 0, 0}, {}},
@@ -49,7 +50,7 @@ TEST(TaskCounters, ResetWritesZeroFourTimesInItsOrderEvenWhenAlreadyZero) {
     TestWorld w;
     Counters k(w);
     k.tc->ResetTaskCounters();
-    EXPECT_EQ(k.raised, (Raised{ItemType::CarEvacuated, ItemType::LogInCart, ItemType::TreeDelivered, ItemType::TreeChoped}));
+    EXPECT_EQ(k.raised, (Raised{ItemType::CarEvacuated, ItemType::LogInCart, ItemType::TreeDelivered, ItemType::TreeChopped}));
     k.tc->IncrementItem(ItemType::LogInCart, 3);
     k.tc->IncrementItem(ItemType::LogInCart, -1);
     EXPECT_EQ(k.tc->CurrentLogInCar(), 2);
@@ -79,7 +80,7 @@ TEST(MissionGoal, TheCountedItemReachingTheQuantityCompletesAgainOnEveryLaterCha
     m.kit.Start();
     TaskController* tc = m.kit.tasks;
     for (int i = 0; i < 4; ++i) tc->IncrementItem(ItemType::LogInCart, 1);
-    tc->IncrementItem(ItemType::TreeChoped, 7);  // another item never completes it
+    tc->IncrementItem(ItemType::TreeChopped, 7);  // another item never completes it
     EXPECT_EQ(m.completed, 0);
     tc->IncrementItem(ItemType::LogInCart, 1);
     EXPECT_GE(m.completed, 1);
@@ -100,8 +101,8 @@ TEST(MissionGoal, EachGoalReadsItsOwnCounterAndAZeroQuantityCompletesOnTheFirstC
         bool completes;
     } cases[] = {
         {ItemType::CarEvacuated, 1, ItemType::CarEvacuated, true},
-        {ItemType::CarEvacuated, 1, ItemType::TreeChoped, false},
-        {ItemType::TreeChoped, 1, ItemType::TreeChoped, true},
+        {ItemType::CarEvacuated, 1, ItemType::TreeChopped, false},
+        {ItemType::TreeChopped, 1, ItemType::TreeChopped, true},
         {ItemType::TreeDelivered, 1, ItemType::TreeDelivered, true},
         {ItemType::TreeDelivered, 1, ItemType::LogInCart, false},
         {ItemType::LogInCart, 0, ItemType::CarEvacuated, true},
@@ -125,7 +126,7 @@ TEST(MissionGoal, LoggingTruckLogsShowOnlyForADeliveryMission) {
         GameObject* container = w.Create("TruckLogs");
         GameObject* log = m.kit.Child(container, "Log");
         log->SetActive(false);
-        m.kit.tasks->logginTruckLogsContainers.push_back(container);
+        m.kit.tasks->loggingTruckLogsContainers.push_back(container);
         m.kit.Start();
         bool delivery = goal == ItemType::LogDelivery;
         EXPECT_EQ(container->activeSelf(), delivery);

@@ -1,11 +1,12 @@
 // The game's behaviours of the vehicle package, on vehicle prefabs with real contacts.
 #include <gtest/gtest.h>
 
-#include "support/game/DrivingKit.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/vehicle/Vehicle.hpp"
+#include "support/game/DrivingKit.hpp"
 #include "vehicles/VehicleGameHooks.hpp"
+#include "engine/audio/AudioSource.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -17,6 +18,7 @@ class CountingWinch : public MonoBehaviour, public IWinch {
     int released = 0;
     void InvokeStopButton() override { ++released; }
 };
+TH_DESCRIBE(CountingWinch)
 
 std::shared_ptr<AudioClip> clip(const char* name) {
     return AudioClip::Create(name, 1, 8000, std::vector<int16_t>(4000, 1000));

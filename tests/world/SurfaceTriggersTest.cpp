@@ -1,8 +1,8 @@
 // Mud and snow volumes and the terrain's tree thinning.
 #include <gtest/gtest.h>
 
-#include "support/game/DrivingKit.hpp"
 #include "engine/scene/Terrain.hpp"
+#include "support/game/DrivingKit.hpp"
 #include "world/SurfaceTriggers.hpp"
 
 using namespace th;

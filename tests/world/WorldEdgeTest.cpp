@@ -8,6 +8,8 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/scene/Terrain.hpp"
 #include "support/TestWorld.hpp"
+#include "core/CarView.hpp"
+#include "engine/vehicle/VehicleController.hpp"
 
 using namespace th;
 using th::test::TestWorld;

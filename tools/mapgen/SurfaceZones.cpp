@@ -8,6 +8,7 @@
 #include "Portable.hpp"
 #include "engine/math/Mathf.hpp"
 #include "engine/scene/Value.hpp"
+#include "engine/base/Format.hpp"
 
 namespace th::mapgen {
 

@@ -178,10 +178,10 @@ struct ShowroomVehicle {
 };
 // In the vehicle table's order.
 const ShowroomVehicle kVehicles[] = {
-    {"LoggingTruck", "vehicles/logging_truck", "LOGGING TRUCK", 40, 2},
-    {"LoggingTractor", "vehicles/logging_tractor", "LOGGING TRACTOR", 30, 2},
-    {"MAZLoggingTrack", "vehicles/maz_logging_truck", "MAZ TIMBER TRUCK", 45, 2.5f},
-    {"Kirovets", "vehicles/kirovets", "KIROVETS", 50, 3},
+    {"LoggingTruck", "game/vehicles/logging_truck", "LOGGING TRUCK", 40, 2},
+    {"LoggingTractor", "game/vehicles/logging_tractor", "LOGGING TRACTOR", 30, 2},
+    {"MAZLoggingTruck", "game/vehicles/maz_logging_truck", "MAZ TIMBER TRUCK", 45, 2.5f},
+    {"Kirovets", "game/vehicles/kirovets", "KIROVETS", 50, 3},
 };
 
 std::vector<Node> World() {
@@ -542,12 +542,12 @@ Node Mode() {
     wheel.Child(Picture("Wheel", "builtin:wheel", "#eef3f5").Fill());
     s.Child(ChoiceCard(
         "Missions", "MISSIONS", "30 jobs, each harder than the last", kOrange, "MenuLeft",
-        {Call("#menu", "MenuController.SetGameRegimeMissions"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
+        {Call("#menu", "MenuController.SetGameRegimeMissions"), Call("#menu", "MenuController.OnSceneChosen", "game"),
          Call("#menuPanels", "MenuPanels.Show", "Levels")},
         -360, 640, 580, star));
     s.Child(ChoiceCard(
         "FreeRide", "FREE RIDE", "Pick a truck, take jobs, earn money", kGreen, "MenuRight",
-        {Call("#menu", "MenuController.SetGameRegimeFree"), Call("#menu", "MenuController.OnSceneChonsen", "game"),
+        {Call("#menu", "MenuController.SetGameRegimeFree"), Call("#menu", "MenuController.OnSceneChosen", "game"),
          Call("#menuPanels", "MenuPanels.Show", "Garage")},
         360, 640, 580, wheel));
     s.Child(BackButton("Title"));
@@ -624,7 +624,7 @@ Node Garage() {
                               {"MoneyText", "#moneyText"},
                               {"CostText", "/UI/Garage/Buy/Label"},
                               {"EngineText", "#garageSpeed"},
-                              {"BreaksText", "#garageBrakes"},
+                              {"BrakesText", "#garageBrakes"},
                               {"TiresText", "#garageTires"},
                               {"LeftButton", "#garageLeft"},
                               {"RightButton", "#garageRight"},
@@ -751,13 +751,13 @@ Node Upgrade() {
                                      {"menu", "#menu"},
                                      {"moneyText", "#moneyText"},
                                      {"engineText", "/UI/Upgrade/Rows/Engine/Buy/Label"},
-                                     {"breaksText", "/UI/Upgrade/Rows/Brakes/Buy/Label"},
+                                     {"brakesText", "/UI/Upgrade/Rows/Brakes/Buy/Label"},
                                      {"steerText", "/UI/Upgrade/Rows/Tires/Buy/Label"},
                                      {"engineLevelText", "#engineLevel"},
-                                     {"breaksLevelText", "#brakesLevel"},
+                                     {"brakesLevelText", "#brakesLevel"},
                                      {"steerLevelText", "#tiresLevel"},
                                      {"engineLevelBar", "#engineBar"},
-                                     {"breaksLevelBar", "#brakesBar"},
+                                     {"brakesLevelBar", "#brakesBar"},
                                      {"steerLevelBar", "#tiresBar"},
                                      {"missionButton", "#upgradeMissions"},
                                      {"startButton", "#upgradeStart"},
@@ -766,7 +766,7 @@ Node Upgrade() {
                                      {"garageCamera", "#garageLights"},
                                      {"mainCamera", "#mainCamera"},
                                      {"engineButton", "#engineBuy"},
-                                     {"breaksButton", "#brakesBuy"},
+                                     {"brakesButton", "#brakesBuy"},
                                      {"towButton", "#tiresBuy"}}));
     s.Add(Comp("MenuFocus", {{"items", List({"#engineBuy", "#brakesBuy", "#tiresBuy"})},
                              {"columns", 1},
@@ -783,7 +783,7 @@ Node Upgrade() {
     panel.Child(UpgradeRow("Engine", "ENGINE", "More pull, more speed", "pedal_gas", "engine",
                            "UpgradeController.UpgradeEngine", -106));
     panel.Child(UpgradeRow("Brakes", "BRAKES", "Stops sooner with a load", "pedal_brake", "brakes",
-                           "UpgradeController.UpgradeBreaks", -290));
+                           "UpgradeController.UpgradeBrakes", -290));
     panel.Child(UpgradeRow("Tires", "TIRES", "Grip, steering, cranes", "wheel", "tires",
                            "UpgradeController.UpgradeSteering", -474));
     // Over the rows while the vehicle shown is not the player's own.

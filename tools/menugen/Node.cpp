@@ -1,6 +1,7 @@
 #include "Node.hpp"
 
 #include <cstdlib>
+#include "engine/base/Format.hpp"
 
 namespace th::menugen {
 

@@ -594,15 +594,15 @@ private:
     static const std::vector<VehicleSpec>& VehicleOrder() {
         // The vehicle table's four first, in table order (the save pairs them by index).
         static const std::vector<VehicleSpec> v = {
-            {"LoggingTruck", "vehicles/logging_truck", "PlayerLoggingTruck"},
-            {"LoggingTractor", "vehicles/logging_tractor", "PlayerLoggingTrucktor"},
-            {"MAZLoggingTrack", "vehicles/maz_logging_truck", "PlayerMAZLoggingTruck"},
-            {"Kirovets", "vehicles/kirovets", "PlayerKirovets"},
-            {"TimberHarvester", "vehicles/timber_harvester", "PlayerTimberHarvester"},
-            {"TowTruck", "vehicles/tow_truck", "PlayerTowTruck"},
-            {"UAZ", "vehicles/uaz", "PlayerUAZ"},
-            {"KRAZ", "vehicles/kraz", "PlayerKRAZ"},
-            {"FuelTruck", "vehicles/fuel_truck", "PlayerFuelTruck"},
+            {"LoggingTruck", "game/vehicles/logging_truck", "PlayerLoggingTruck"},
+            {"LoggingTractor", "game/vehicles/logging_tractor", "PlayerLoggingTrucktor"},
+            {"MAZLoggingTruck", "game/vehicles/maz_logging_truck", "PlayerMAZLoggingTruck"},
+            {"Kirovets", "game/vehicles/kirovets", "PlayerKirovets"},
+            {"TimberHarvester", "game/vehicles/timber_harvester", "PlayerTimberHarvester"},
+            {"TowTruck", "game/vehicles/tow_truck", "PlayerTowTruck"},
+            {"UAZ", "game/vehicles/uaz", "PlayerUAZ"},
+            {"KRAZ", "game/vehicles/kraz", "PlayerKRAZ"},
+            {"FuelTruck", "game/vehicles/fuel_truck", "PlayerFuelTruck"},
         };
         return v;
     }
@@ -637,7 +637,7 @@ private:
             const char* type;
             double z, length, y;
         };
-        static const Bed beds[] = {{"LoggingTruck", -2.2, 5.0, 1.46}, {"MAZLoggingTrack", -2.0, 6.2, 1.41},
+        static const Bed beds[] = {{"LoggingTruck", -2.2, 5.0, 1.46}, {"MAZLoggingTruck", -2.0, 6.2, 1.41},
                                    {"LoggingTractor", -2.8, 4.0, 1.51}};
         for (auto& b : beds) {
             if (type != b.type) continue;
@@ -911,7 +911,7 @@ private:
         tmpl["active"] = false;
         children(group).push_back(tmpl);
         children(pool).push_back(group);
-        components(pool).push_back(component("MonoPull"));
+        components(pool).push_back(component("ObjectPool"));
         out.push_back(pool);
 
         // The goal zones' rings take the zone's size and show while a zone is in use.
@@ -933,7 +933,7 @@ private:
         Json containers = Json::array();
         for (auto& v : VehicleOrder())
             if (!LogLoad(v.type).is_null()) containers.push_back("/Vehicles/" + v.objectName + "/Logs");
-        tcc["logginTruckLogsContainers"] = containers;
+        tcc["loggingTruckLogsContainers"] = containers;
         tcc["tasks"] = missionTasks_;
         components(tc).push_back(tcc);
         out.push_back(tc);
@@ -947,7 +947,7 @@ private:
 
         Json gm = object("GameManager");
         Json g = component("GameManager");
-        g["pull"] = "/Pool";
+        g["pool"] = "/Pool";
         g["taskController"] = "/TaskController";
         g["freeRideTaskController"] = "/FreeRideTaskController";
         for (auto& [field, path] : links_["GameManager"].items()) g[field] = path;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/ads/internal/AdPanel.hpp"
-#include "engine/base/Log.hpp"
 #include "engine/app/PlayerPrefs.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/scene/Asset.hpp"

@@ -21,6 +21,8 @@
 
 #include "engine/app/Application.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/loop/Console.hpp"
+#include "engine/loop/World.hpp"
 
 namespace th {
 
@@ -454,5 +456,20 @@ void SaveStore::Poll() {
 bool SaveStore::pending() { return writer().pending(); }
 int SaveStore::commits() { return writer().commits(); }
 void SaveStore::SetTimings(double coalesce, double retry) { writer().SetTimings(coalesce, retry); }
+
+namespace {
+// What the writer finished is handed over at the start of each frame; the
+// console's flush waits for it.
+const bool registered = [] {
+    World::AddFrameStartHook(&SaveStore::Poll);
+    Console::Register("flush", "flush  (waits until what is being saved is on the disk, or failed)",
+                      [](const std::vector<std::string>&) {
+                          ConsoleResult r;
+                          if (!SaveStore::Flush()) r.output = "not everything could be saved";
+                          return r;
+                      });
+    return true;
+}();
+}  // namespace
 
 }  // namespace th

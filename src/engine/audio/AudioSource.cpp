@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/base/Log.hpp"
 #include "engine/audio/internal/AudioSystem.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace th {
@@ -13,7 +13,7 @@ TH_REGISTER(AudioListener)
 
 AudioBackend* AudioSource::backend() const {
     Scene* s = gameObject() ? gameObject()->scene() : nullptr;
-    AudioSystem* a = s ? AudioSystem::Of(s->world()) : nullptr;
+    AudioSystem* a = s ? AudioSystem::Of(World::Of(s)) : nullptr;
     return a ? &a->backend() : nullptr;
 }
 
@@ -100,22 +100,22 @@ void AudioSource::Sync(AudioBackend& b) {
 }
 
 void AudioSource::OnEnable() {
-    if (AudioSystem* a = AudioSystem::Of(gameObject()->scene()->world())) a->Register(this);
+    if (AudioSystem* a = AudioSystem::Of(World::Of(gameObject()->scene()))) a->Register(this);
     if (playOnAwake && clip) Play();
 }
 
 void AudioSource::OnDisable() {
     Stop();
-    if (AudioSystem* a = AudioSystem::Of(gameObject()->scene()->world())) a->Unregister(this);
+    if (AudioSystem* a = AudioSystem::Of(World::Of(gameObject()->scene()))) a->Unregister(this);
 }
 
 void AudioSource::OnDestroy() { Stop(); }
 
 void AudioListener::OnEnable() {
-    if (AudioSystem* a = AudioSystem::Of(gameObject()->scene()->world())) a->Register(this);
+    if (AudioSystem* a = AudioSystem::Of(World::Of(gameObject()->scene()))) a->Register(this);
 }
 void AudioListener::OnDisable() {
-    if (AudioSystem* a = AudioSystem::Of(gameObject()->scene()->world())) a->Unregister(this);
+    if (AudioSystem* a = AudioSystem::Of(World::Of(gameObject()->scene()))) a->Unregister(this);
 }
 
 }  // namespace th

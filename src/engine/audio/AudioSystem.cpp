@@ -1,5 +1,5 @@
-#include "engine/scene/RefList.hpp"
 #include "engine/audio/internal/AudioSystem.hpp"
+#include "engine/scene/RefList.hpp"
 
 #include <algorithm>
 

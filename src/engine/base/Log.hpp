@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Value.hpp"
+#include "engine/base/Format.hpp"
 
 namespace th {
 

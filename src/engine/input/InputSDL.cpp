@@ -5,9 +5,9 @@
 #include <map>
 
 #include "engine/app/Launch.hpp"
-#include "engine/input/InputSystem.hpp"
 #include "engine/app/Screen.hpp"
 #include "engine/app/WindowEvents.hpp"
+#include "engine/input/InputSystem.hpp"
 
 namespace th {
 

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "engine/base/Log.hpp"
-#include "engine/app/SaveStore.hpp"
 #include "engine/loop/SceneLoader.hpp"
 
 namespace th {
@@ -169,12 +168,6 @@ void registerBuiltins() {
         Time::setTimeScale(static_cast<float>(v));
         return ConsoleResult{};
     });
-    Console::Register("flush", "flush  (waits until what is being saved is on the disk, or failed)",
-                      [](const std::vector<std::string>&) {
-                          ConsoleResult r;
-                          if (!SaveStore::Flush()) r.output = "not everything could be saved";
-                          return r;
-                      });
     Console::Register("echo", "echo TEXT", [](const std::vector<std::string>& a) {
         ConsoleResult r;
         for (size_t i = 1; i < a.size(); ++i) r.output += (i > 1 ? " " : "") + a[i];

@@ -64,6 +64,8 @@ private:
     void AddComponents(GameObject* g, const Value& list, Scope& scope);
     void ReadFields(Component* c, const Value& v, bool skipTypeKey);
     void ApplySets(GameObject* root, const Value& sets, Scope& scope);
+    void AddToChildren(GameObject* root, const Value& adds, Scope& scope);
+    GameObject* InstanceChild(GameObject* root, const std::string& path);
     Object* Lookup(Scope& scope, const std::string& path);
 
     World& world_;
@@ -184,9 +186,12 @@ void Builder::ApplyObjectKeys(GameObject* g, const Value& v, Scope& scope, int d
         } else if (k == "set") {
             if (!v.find("prefab")) Fail("\"set\" changes fields of a prefab instance; this object is not one");
             ApplySets(g, val, scope);
+        } else if (k == "add") {
+            if (!v.find("prefab")) Fail("\"add\" adds components to a prefab instance's objects; this object is not one");
+            AddToChildren(g, val, scope);
         } else {
             Fail("unknown key \"" + k + "\" (an object has name, id, tag, layer, active, position, rotation, scale, "
-                 "components, children, prefab, set)");
+                 "components, children, prefab, set, add)");
         }
     }
     field.clear();
@@ -224,15 +229,31 @@ void Builder::ReadFields(Component* c, const Value& v, bool skipTypeKey) {
     }
 }
 
+GameObject* Builder::InstanceChild(GameObject* root, const std::string& path) {
+    if (path.empty() || path == ".") return root;
+    Transform* t = root->transform()->Find(path);
+    if (!t) Fail("no child \"" + path + "\" in this prefab instance");
+    return t->gameObject();
+}
+
+// A variant's own components on objects of the prefab it builds on.
+void Builder::AddToChildren(GameObject* root, const Value& adds, Scope& scope) {
+    if (!adds.isObject()) Fail("expected { \"child/path\": [ components ] }");
+    for (auto& entry : adds.members()) {
+        GameObject* target = InstanceChild(root, entry.key);
+        std::string saved = object;
+        object = objectPath(target);
+        if (!entry.value.isArray()) Fail("expected a list of components");
+        AddComponents(target, entry.value, scope);
+        object = saved;
+    }
+    field.clear();
+}
+
 void Builder::ApplySets(GameObject* root, const Value& sets, Scope&) {
     if (!sets.isObject()) Fail("expected { \"child/path\": { \"Component.field\": value } }");
     for (auto& entry : sets.members()) {
-        GameObject* target = root;
-        if (!entry.key.empty() && entry.key != ".") {
-            Transform* t = root->transform()->Find(entry.key);
-            if (!t) Fail("no child \"" + entry.key + "\" in this prefab instance");
-            target = t->gameObject();
-        }
+        GameObject* target = InstanceChild(root, entry.key);
         std::string saved = object;
         object = objectPath(target);
         if (!entry.value.isObject()) Fail("expected { \"Component.field\": value }");

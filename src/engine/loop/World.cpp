@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "engine/base/Log.hpp"
-#include "engine/app/SaveStore.hpp"
 #include "engine/loop/MonoBehaviour.hpp"
 #include "engine/loop/SceneLoader.hpp"
 #include "engine/math/Random.hpp"
@@ -13,7 +12,6 @@
 namespace th {
 
 namespace {
-World* g_current = nullptr;
 
 enum ListId { ListUpdate = 0, ListFixed = 1, ListLate = 2 };
 constexpr uint32_t kListHook[3] = {HookUpdate, HookFixedUpdate, HookLateUpdate};
@@ -23,10 +21,7 @@ void guarded(const char* what, const Component* c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        std::string where = c ? c->typeDesc().name + "." + what : std::string(what);
-        std::string obj = c && c->gameObject() ? " (object '" + c->transform()->path() + "')" : "";
-        const char* kind = dynamic_cast<const NullReferenceError*>(&e) ? "NullReferenceException: " : "";
-        Debug::LogError(where + ": " + kind + e.what() + obj);
+        ReportHookException(what, c, e);
     }
 }
 }  // namespace
@@ -80,8 +75,8 @@ struct World::Impl {
 // ---------------------------------------------------------------- world
 
 World::World(WorldOptions opts) : options_(opts), impl_(std::make_unique<Impl>()) {
-    previous_ = g_current;
-    g_current = this;
+    previous_ = current();
+    SetCurrent(this);
     active_ = std::make_unique<Scene>(this, "untitled");
     persistent_ = std::make_unique<Scene>(this, "DontDestroyOnLoad");
     active_->live_ = true;
@@ -90,8 +85,8 @@ World::World(WorldOptions opts) : options_(opts), impl_(std::make_unique<Impl>()
 }
 
 World::~World() {
-    World* saved = g_current;
-    g_current = this;
+    World* saved = current();
+    SetCurrent(this);
     impl_->job.reset();
     for (Scene* s : {active_.get(), persistent_.get()}) {
         for (auto* sys : systems()) sys->SceneUnloading(*s);
@@ -105,10 +100,9 @@ World::~World() {
     persistent_.reset();
     systemOrder_.clear();
     systems_.clear();
-    g_current = saved == this ? previous_ : saved;
+    SetCurrent(saved == this ? previous_ : saved);
 }
 
-World* World::current() { return g_current; }
 
 void World::InstallSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
     EngineSystem* raw = s.get();
@@ -122,7 +116,16 @@ void World::CollectSystemStats() {
     for (auto* s : systems()) s->CollectStats(stats);
 }
 
-void World::Guard(const char* what, const Component* c, const std::function<void()>& fn) { guarded(what, c, fn); }
+namespace {
+std::vector<void (*)()>& frameStartHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+}  // namespace
+
+void World::AddFrameStartHook(void (*hook)()) { frameStartHooks().push_back(hook); }
+
+void World::Guard(const char* what, const Component* c, const std::function<void()>& fn) { CallGuarded(what, c, fn); }
 
 Scene& World::ResetActiveScene(std::string name) {
     auto next = std::make_unique<Scene>(this, std::move(name));
@@ -135,7 +138,7 @@ void World::InstallScene(std::unique_ptr<Scene> next) {
     auto roots = active_->roots();
     for (Transform* r : roots) DestroyGameObjectNow(r->gameObject());
     active_ = std::move(next);
-    active_->world_ = this;
+    active_->host_ = this;
     MakeSceneLive(*active_);
     sceneLoaded.Invoke(active_->name());
 }
@@ -232,10 +235,10 @@ void World::SendApplicationQuit() {
 // ---------------------------------------------------------------- frame loop
 
 void World::Frame(double realDt) {
-    World* saved = g_current;
-    g_current = this;
+    World* saved = current();
+    SetCurrent(this);
     auto cpuStart = std::chrono::steady_clock::now();
-    SaveStore::Poll();  // what the save writer finished since the last frame
+    for (void (*hook)() : frameStartHooks()) hook();
 
     TimeState& t = time;
     t.frameCount++;
@@ -281,7 +284,7 @@ void World::Frame(double realDt) {
     stats.frames++;
     stats.frameMs.push_back(
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - cpuStart).count());
-    g_current = saved;
+    SetCurrent(saved);
 }
 
 void World::RunStarts() {

@@ -54,19 +54,21 @@ struct WorldOptions {
 // delayed calls, deferred destruction and the systems. Game code reaches it
 // through the static engine API (Time, SceneManager, Instantiate...), which
 // uses the current world.
-class World {
+class World final : public SceneHost {
 public:
     explicit World(WorldOptions opts = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World* current();
+    static World* current() { return static_cast<World*>(SceneHost::current()); }
+    // The world that runs `s`, or null.
+    static World* Of(const Scene* s) { return s ? static_cast<World*>(s->host()) : nullptr; }
     const WorldOptions& options() const { return options_; }
 
     // ---- scenes ----
-    Scene& activeScene() { return *active_; }
-    Scene& persistentScene() { return *persistent_; }
+    Scene& activeScene() override { return *active_; }
+    Scene& persistentScene() override { return *persistent_; }
     // Replaces the active scene with a new empty one and makes it live.
     Scene& ResetActiveScene(std::string name);
     // Loads assets/scenes/<name>.json at the end of this frame (or in steps, with async).
@@ -122,10 +124,10 @@ public:
     GameObject* InstantiateAt(GameObject* original, Transform* parent, Vector3 position, Quaternion rotation);
 
     // Component lifecycle, used by GameObject and the scene loader.
-    void ActivateHierarchy(GameObject* g);
-    void DeactivateHierarchy(GameObject* g);
-    void ComponentAdded(Component* c);
-    void ComponentEnabledChanged(Component* c);
+    void ActivateHierarchy(GameObject* g) override;
+    void DeactivateHierarchy(GameObject* g) override;
+    void ComponentAdded(Component* c) override;
+    void ComponentEnabledChanged(Component* c) override;
     void MakeSceneLive(Scene& s);
 
     // ---- routines and delayed calls ----
@@ -139,6 +141,11 @@ public:
     void AddInvoke(MonoBehaviour* owner, std::string method, std::function<void()> fn, float delay, float rate);
     void CancelInvokes(MonoBehaviour* owner, const std::string* method);
     bool HasInvoke(const MonoBehaviour* owner, const std::string* method) const;
+
+    // Services that hand their results over on the main thread (the save
+    // writer) run `hook` at the start of every frame of every world, before
+    // time moves on.
+    static void AddFrameStartHook(void (*hook)());
 
     // Runs `fn` and logs an exception it throws instead of letting it out.
     static void Guard(const char* what, const Component* c, const std::function<void()>& fn);

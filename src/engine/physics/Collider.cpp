@@ -8,6 +8,7 @@
 
 namespace th {
 
+TH_DESCRIBE(Collider)
 TH_REGISTER(BoxCollider)
 TH_REGISTER(SphereCollider)
 TH_REGISTER(CapsuleCollider)

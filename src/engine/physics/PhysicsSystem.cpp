@@ -25,7 +25,7 @@ void PhysicsSystem::CollectStats(FrameStats& stats) {
 }
 
 PhysicsSystem& PhysicsSystem::Of(const Component& c) {
-    World* w = c.gameObject() && c.gameObject()->scene() ? c.gameObject()->scene()->world() : nullptr;
+    World* w = c.gameObject() ? World::Of(c.gameObject()->scene()) : nullptr;
     if (!w) w = World::current();
     if (!w) throw std::logic_error("physics used outside of a running world");
     return w->GetOrCreateSystem<PhysicsSystem>();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/physics/internal/PhysicsSystem.hpp"
 #include "engine/physics/internal/Filters.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
 #include "engine/physics/internal/PhysicsWorld.hpp"
 
 namespace th {

@@ -1,6 +1,7 @@
 #include "engine/physics/WheelCollider.hpp"
 
 #include <cmath>
+#include "engine/scene/Transform.hpp"
 
 namespace th {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/app/Screen.hpp"
 #include "engine/render/internal/RenderBackend.hpp"
 #include "engine/render/internal/RenderRegistry.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/scene/GameObject.hpp"
 
 namespace th {

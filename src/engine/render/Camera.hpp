@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Layers.hpp"
-#include "engine/render/Texture.hpp"
 
 namespace th {
 

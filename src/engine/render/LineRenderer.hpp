@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/render/internal/RenderBackend.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/internal/RenderBackend.hpp"
 
 namespace th {
 

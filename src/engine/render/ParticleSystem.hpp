@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/math/Random.hpp"
-#include "engine/render/internal/RenderBackend.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/internal/RenderBackend.hpp"
 
 namespace th {
 

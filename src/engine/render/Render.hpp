@@ -2,6 +2,7 @@
 // The rendering API for game code: cameras, lights and scene lighting,
 // meshes, materials, shaders, textures, render targets, image effects, lines,
 // 3D text and particles. None of it needs a GPU in a headless run.
+#include "engine/app/Screen.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/ColorGrading.hpp"
 #include "engine/render/Graphics.hpp"
@@ -11,7 +12,6 @@
 #include "engine/render/Models.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/render/Texture.hpp"

@@ -84,6 +84,7 @@ Bounds TransformBounds(const Bounds& b, const Matrix4x4& m) {
     return out;
 }
 
+TH_DESCRIBE(Renderer)
 TH_REGISTER(MeshFilter)
 TH_REGISTER(MeshRenderer)
 

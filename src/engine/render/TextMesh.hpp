@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/internal/RenderBackend.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/internal/RenderBackend.hpp"
 #include "engine/scene/TextAnchor.hpp"
 
 namespace th {

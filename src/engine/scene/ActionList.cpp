@@ -1,7 +1,6 @@
 #include "engine/scene/ActionList.hpp"
 
 #include "engine/base/Log.hpp"
-#include "engine/loop/World.hpp"
 #include "engine/scene/GameObject.hpp"
 
 namespace th {
@@ -20,7 +19,7 @@ bool PersistentCall::Run(const Value& dynamicArg) const {
         return false;
     }
     const Value& a = arg.isNull() ? dynamicArg : arg;
-    World::Guard(method.c_str(), c, [&] { m->invoke(c, a); });
+    CallGuarded(method.c_str(), c, [&] { m->invoke(c, a); });
     return true;
 }
 

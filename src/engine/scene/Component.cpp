@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/loop/World.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/Scene.hpp"
 
 namespace th {
 
@@ -45,6 +46,21 @@ std::vector<std::string> RegisteredTypeNames() {
 
 Component::~Component() = default;
 
+void ReportHookException(const char* what, const Component* c, const std::exception& e) {
+    std::string where = c ? c->typeDesc().name + "." + what : std::string(what);
+    std::string obj = c && c->gameObject() ? " (object '" + c->transform()->path() + "')" : "";
+    const char* kind = dynamic_cast<const NullReferenceError*>(&e) ? "NullReferenceException: " : "";
+    Debug::LogError(where + ": " + kind + e.what() + obj);
+}
+
+void CallGuarded(const char* what, const Component* c, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportHookException(what, c, e);
+    }
+}
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 const std::string& Component::name() const { return gameObject_ ? gameObject_->name() : emptyString(); }
 const std::string& Component::tag() const { return gameObject_ ? gameObject_->tag() : emptyString(); }
@@ -55,7 +71,7 @@ void Behaviour::setEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
     if (gameObject() && gameObject()->scene())
-        if (World* w = gameObject()->scene()->world()) w->ComponentEnabledChanged(this);
+        if (SceneHost* host = gameObject()->scene()->host()) host->ComponentEnabledChanged(this);
 }
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject() && gameObject()->activeInHierarchy(); }

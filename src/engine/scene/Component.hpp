@@ -139,20 +139,36 @@ struct TypeRegistrar {
     TypeRegistrar() { detail::registerType(T::TypeName, &typeDescOf<T>); }
 };
 
+// Runs `fn` and logs an exception it throws instead of letting it out, with
+// the component (if any) and its object named: how hooks and scene-bound
+// calls run, so that one failing component does not stop the frame.
+void CallGuarded(const char* what, const Component* c, const std::function<void()>& fn);
+void ReportHookException(const char* what, const Component* c, const std::exception& e);
+
 // Type registry lookups (for scene files and the console).
 const TypeDesc* FindType(std::string_view name);
 std::vector<std::string> RegisteredTypeNames();
 
 }  // namespace th
 
-// Inside a component class: TH_COMPONENT(ClassName, BaseClass).
+// Inside a component class: TH_COMPONENT(ClassName, BaseClass). The type's
+// description (its reflected fields and methods) is built in the one source
+// file that names it in TH_REGISTER or TH_DESCRIBE, not in every file that
+// includes the class.
 #define TH_COMPONENT(T, Base)                                                  \
 public:                                                                        \
     using Super = Base;                                                        \
     static constexpr const char* TypeName = #T;                                \
-    const ::th::TypeDesc& typeDesc() const override { return ::th::typeDescOf<T>(); } \
+    const ::th::TypeDesc& typeDesc() const override;                           \
                                                                                \
 public:
 
 // In one source file per component type, so scene files can name it.
-#define TH_REGISTER(T) static const ::th::TypeRegistrar<T> th_registrar_##T##_{};
+#define TH_REGISTER(T)                                                         \
+    TH_DESCRIBE(T)                                                             \
+    static const ::th::TypeRegistrar<T> th_registrar_##T##_{};
+
+// In one source file for a type that scene files do not name: an abstract
+// base, or a component that only code adds.
+#define TH_DESCRIBE(T) \
+    const ::th::TypeDesc& T::typeDesc() const { return ::th::typeDescOf<T>(); }

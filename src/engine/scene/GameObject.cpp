@@ -1,6 +1,5 @@
 #include "engine/scene/GameObject.hpp"
 
-#include "engine/loop/World.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace th {
@@ -13,7 +12,7 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name) {
-    World* w = World::current();
+    SceneHost* w = SceneHost::current();
     if (!w) throw std::logic_error("GameObject::Create with no running world");
     return Create(std::move(name), w->activeScene());
 }
@@ -34,9 +33,9 @@ GameObject* GameObject::Create(std::string name, Scene& scene) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
-    if (scene_ && scene_->world()) {
-        if (value) scene_->world()->ActivateHierarchy(this);
-        else scene_->world()->DeactivateHierarchy(this);
+    if (SceneHost* host = scene_ ? scene_->host() : nullptr) {
+        if (value) host->ActivateHierarchy(this);
+        else host->DeactivateHierarchy(this);
     }
 }
 
@@ -50,7 +49,7 @@ Component* GameObject::AddComponentObject(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
-    if (scene_ && scene_->world()) scene_->world()->ComponentAdded(raw);
+    if (SceneHost* host = scene_ ? scene_->host() : nullptr) host->ComponentAdded(raw);
     return raw;
 }
 
@@ -63,7 +62,7 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 namespace {
 template <class F>
 void forEachLoaded(F&& f, bool includeInactive) {
-    World* w = World::current();
+    SceneHost* w = SceneHost::current();
     if (!w) return;
     w->activeScene().ForEachObject(f, includeInactive);
     w->persistentScene().ForEachObject(f, includeInactive);
@@ -77,7 +76,7 @@ void forEachLoadedObject(const std::function<void(GameObject*)>& f, bool include
 }  // namespace detail
 
 GameObject* GameObject::Find(std::string_view nameOrPath) {
-    World* w = World::current();
+    SceneHost* w = SceneHost::current();
     if (!w) return nullptr;
     if (nameOrPath.find('/') != std::string_view::npos) {
         GameObject* g = w->activeScene().FindPath(nameOrPath);

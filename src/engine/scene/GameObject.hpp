@@ -39,8 +39,9 @@ public:
     template <class T>
     T* AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
-        (void)typeDescOf<T>();
-        return static_cast<T*>(AddComponentObject(std::make_unique<T>()));
+        auto c = std::make_unique<T>();
+        (void)c->typeDesc();  // described before the world sees it
+        return static_cast<T*>(AddComponentObject(std::move(c)));
     }
     // By registered type name; null when unknown.
     Component* AddComponent(std::string_view typeName);
@@ -94,6 +95,12 @@ private:
     Scene* scene_ = nullptr;
     size_t sceneSlot_ = 0;
 };
+
+// Switches `g` on or off when there is one: for scene fields that may be empty.
+inline void SetActive(GameObject* g, bool on) {
+    if (g) g->SetActive(on);
+}
+inline void SetActive(const Ref<GameObject>& g, bool on) { SetActive(g.get(), on); }
 
 template <class F>
 void GameObject::ForEachInHierarchy(F&& f, bool includeInactive) const {

@@ -4,7 +4,7 @@
 
 namespace th {
 
-Scene::Scene(World* world, std::string name) : world_(world), name_(std::move(name)) {}
+Scene::Scene(SceneHost* host, std::string name) : host_(host), name_(std::move(name)) {}
 
 Scene::~Scene() {
     // Children before parents is not needed: objects hold no owning links to each other.

@@ -4,22 +4,22 @@
 #include <vector>
 
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/SceneHost.hpp"
 
 namespace th {
-
-class World;
 
 // The objects of one loaded scene file (or the objects kept across loads).
 // Owns its objects; the hierarchy lives in their transforms.
 class Scene {
 public:
-    Scene(World* world, std::string name);
+    Scene(SceneHost* host, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
-    World* world() const { return world_; }
+    // The loop that runs the scene; null for a scene no world runs.
+    SceneHost* host() const { return host_; }
     // A live scene runs its objects' hooks; objects built into a scene that is
     // still loading wait until it goes live.
     bool isLive() const { return live_; }
@@ -51,7 +51,7 @@ private:
     void AddRoot(Transform* t, int index = -1);
     void RemoveRoot(Transform* t);
 
-    World* world_;
+    SceneHost* host_;
     std::string name_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> objects_;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/scene/Value.hpp"
+#include "engine/scene/Transform.hpp"
 
 namespace th {
 

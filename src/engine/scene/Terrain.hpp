@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/MonoBehaviour.hpp"
 #include "engine/scene/Asset.hpp"
+#include "engine/scene/Component.hpp"
 
 namespace th {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/loop/World.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/scene/Scene.hpp"
 
@@ -231,11 +230,11 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     }
     MarkChanged();
     GameObject* g = gameObject();
-    if (g->scene() && g->scene()->world()) {
+    if (SceneHost* host = g->scene() ? g->scene()->host() : nullptr) {
         bool shouldBeActive = g->activeSelf() && (!p || p->gameObject()->activeInHierarchy());
         if (shouldBeActive != g->activeInHierarchy()) {
-            if (shouldBeActive) g->scene()->world()->ActivateHierarchy(g);
-            else g->scene()->world()->DeactivateHierarchy(g);
+            if (shouldBeActive) host->ActivateHierarchy(g);
+            else host->DeactivateHierarchy(g);
         }
     }
 }

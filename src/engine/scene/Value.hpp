@@ -103,9 +103,4 @@ inline Value& Value::operator=(const Value&) = default;
 inline Value& Value::operator=(Value&&) noexcept = default;
 inline Value::~Value() = default;
 
-// Number formatting the way the game's log lines print them: shortest form
-// that reads back the same ("0.5", "100", "1E+07" style avoided).
-std::string FormatFloat(float v);
-std::string FormatDouble(double v);
-
 }  // namespace th

@@ -26,10 +26,10 @@ Vector2 Canvas::size() const {
 }
 
 void Canvas::OnEnable() {
-    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Register(this);
+    if (auto* ui = UISystem::Of(World::Of(gameObject()->scene()))) ui->Register(this);
 }
 void Canvas::OnDisable() {
-    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Unregister(this);
+    if (auto* ui = UISystem::Of(World::Of(gameObject()->scene()))) ui->Unregister(this);
 }
 
 // Several groups on one object (a screen's own and the locks of others) all apply.

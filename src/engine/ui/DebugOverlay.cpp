@@ -8,11 +8,11 @@
 
 #include "engine/app/Application.hpp"
 #include "engine/app/Launch.hpp"
+#include "engine/app/Screen.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/input/InputSystem.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/render/Overlay.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace th::debug {

@@ -54,13 +54,13 @@ const PointerEventData* EventSystem::pointer(int id) const {
 }
 
 void EventSystem::OnEnable() {
-    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Register(this);
+    if (auto* ui = UISystem::Of(World::Of(gameObject()->scene()))) ui->Register(this);
 }
 
 void EventSystem::OnDisable() {
     for (auto& [id, p] : pointers_)
         if (p.pressed) Release(p);
-    if (auto* ui = UISystem::Of(gameObject()->scene()->world())) ui->Unregister(this);
+    if (auto* ui = UISystem::Of(World::Of(gameObject()->scene()))) ui->Unregister(this);
 }
 
 void EventSystem::Process() {

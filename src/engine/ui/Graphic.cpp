@@ -2,6 +2,7 @@
 
 namespace th {
 
+TH_DESCRIBE(Graphic)
 TH_REGISTER(Image)
 TH_REGISTER(Text)
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/loop/MonoBehaviour.hpp"
+#include "engine/scene/TextAnchor.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Sprite.hpp"
-#include "engine/scene/TextAnchor.hpp"
 
 namespace th {
 

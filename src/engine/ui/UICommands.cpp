@@ -1,8 +1,8 @@
 // Console commands that press the interface the way a finger would.
 #include <cstdlib>
 
-#include "engine/loop/Console.hpp"
 #include "engine/app/Screen.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 

@@ -5,12 +5,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/app/Screen.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/render/Overlay.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "engine/ui/internal/UIPainter.hpp"
 #include "engine/ui/UISystem.hpp"
+#include "engine/ui/internal/UIPainter.hpp"
 
 namespace th {
 

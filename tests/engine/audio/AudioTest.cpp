@@ -3,10 +3,10 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/audio/internal/AudioBackend.hpp"
-#include "engine/audio/AudioSource.hpp"
-#include "engine/audio/internal/AudioSystem.hpp"
 #include "engine/app/Application.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/internal/AudioBackend.hpp"
+#include "engine/audio/internal/AudioSystem.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

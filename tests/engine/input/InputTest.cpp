@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "engine/input/Input.hpp"
-#include "engine/input/internal/InputBindings.hpp"
 #include "engine/input/InputSystem.hpp"
+#include "engine/input/internal/InputBindings.hpp"
 #include "engine/loop/Console.hpp"
 #include "support/TestWorld.hpp"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "support/PhysicsFixtures.hpp"
 #include "engine/loop/Console.hpp"
+#include "support/PhysicsFixtures.hpp"
 
 using namespace th;
 using namespace th::test;

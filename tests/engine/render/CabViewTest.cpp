@@ -1,8 +1,8 @@
 // The view from a vehicle's cab, drawn offscreen: the driver sees the ground
 // ahead through the windscreen, not the back of the glass.
-#include "support/RenderFixture.hpp"
 #include "engine/loop/SceneLoader.hpp"
 #include "engine/vehicle/Vehicle.hpp"
+#include "support/RenderFixture.hpp"
 
 using namespace th;
 using th::test::RenderTest;

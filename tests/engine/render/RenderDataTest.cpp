@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "engine/render/Render.hpp"
-#include "engine/render/internal/RenderBackend.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "engine/render/internal/RenderBackend.hpp"
 #include "support/TestWorld.hpp"
 
 using namespace th;

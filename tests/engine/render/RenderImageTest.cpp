@@ -115,6 +115,7 @@ class DepthProbe : public Behaviour {
         GL::PopMatrix();
     }
 };
+TH_DESCRIBE(DepthProbe)
 }  // namespace
 
 TEST_F(ImageTest, AnEffectDrawsItsOwnQuadAndReadsTheCameraDepth) {

@@ -44,6 +44,7 @@ class Thrower : public MonoBehaviour {
     Ref<Transform> missing;
     void Update() override { missing->setPosition(Vector3::one); }
 };
+TH_DESCRIBE(Thrower)
 
 std::vector<std::string> take() {
     auto c = g_calls;

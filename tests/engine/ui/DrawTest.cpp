@@ -5,8 +5,8 @@
 
 #include <cfloat>
 
-#include "support/UIKit.hpp"
 #include "engine/ui/UISystem.hpp"
+#include "support/UIKit.hpp"
 
 using namespace th;
 using th::test::TestWorld;

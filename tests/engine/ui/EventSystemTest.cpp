@@ -44,6 +44,7 @@ class LeverProbe : public MonoBehaviour, public IPointerDownHandler, public IPoi
         if (pressed) value = GetComponent<Scrollbar>()->value();
     }
 };
+TH_DESCRIBE(LeverProbe)
 }  // namespace
 
 TEST(EventSystem, ClickRunsSceneCallsThenHandlersInOrderAndOnlyWhenInteractable) {

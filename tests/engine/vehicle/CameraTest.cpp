@@ -1,7 +1,7 @@
 // The chase camera behind a driven truck, the camera manager's views on the
 // camera button, and the orbit camera under a finger.
-#include "support/VehicleFixtures.hpp"
 #include "engine/render/Camera.hpp"
+#include "support/VehicleFixtures.hpp"
 
 using namespace th;
 using namespace th::test;

@@ -1,8 +1,8 @@
 // The vehicle demo scene drawn offscreen: a truck on the terrain, seen from
 // behind by the chase camera.
-#include "support/VehicleFixtures.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderSystem.hpp"
+#include "support/VehicleFixtures.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -10,7 +10,6 @@ using namespace th::test;
 TEST(DemoScene, TheChaseCameraShowsTheTruckDrivingOnTheTerrain) {
     constexpr int kWidth = 320, kHeight = 180;
     TestWorld w;
-    HooksCleared hooks;
     w.LoadScene(std::string("vehicle_demo"));
     GameObject* truck = GameObject::Find("PlayerLoggingTruck");
     ASSERT_NE(truck, nullptr);

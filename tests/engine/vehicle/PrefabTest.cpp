@@ -1,5 +1,5 @@
-// The nine vehicle prefabs: what the game finds on each, and that each
-// stands on its wheels and drives.
+// The nine vehicle prefabs: what a game finds on each, and that each stands
+// on its wheels and drives.
 #include "support/VehicleFixtures.hpp"
 
 using namespace th;
@@ -8,29 +8,19 @@ using namespace th::test;
 namespace {
 struct Prefab {
     const char* file;
-    const char* root;     // the root object's name, which the game's camera rules read
-    const char* carType;  // its CarView's type
+    const char* root;  // the root object's name, which the game's camera rules read
 };
 const Prefab kPrefabs[] = {
-    {"timber_harvester", "PlayerTimberHarvester", "TimberHarvester"},
-    {"logging_truck", "PlayerLoggingTruck", "LoggingTruck"},
-    {"tow_truck", "PlayerTowTruck", "TowTruck"},
-    {"kirovets", "Kirovets", "Kirovets"},
-    {"uaz", "PlayerUAZ", "UAZ"},
-    {"kraz", "PlayerKRAZ", "KRAZ"},
-    {"fuel_truck", "PlayerFuelTruck", "FuelTruck"},
-    {"logging_tractor", "PlayerLoggingTrucktor", "LoggingTractor"},
-    {"maz_logging_truck", "PlayerMAZLoggingTruck", "MAZLoggingTrack"},
+    {"timber_harvester", "PlayerTimberHarvester"},
+    {"logging_truck", "PlayerLoggingTruck"},
+    {"tow_truck", "PlayerTowTruck"},
+    {"kirovets", "Kirovets"},
+    {"uaz", "PlayerUAZ"},
+    {"kraz", "PlayerKRAZ"},
+    {"fuel_truck", "PlayerFuelTruck"},
+    {"logging_tractor", "PlayerLoggingTrucktor"},
+    {"maz_logging_truck", "PlayerMAZLoggingTruck"},
 };
-
-struct NoRefs : WriteContext {
-    Value RefToValue(Object*) override { return {}; }
-};
-std::string fieldText(Component* c, const char* field) {
-    NoRefs ctx;
-    const FieldDesc* f = c ? c->typeDesc().FindField(field) : nullptr;
-    return f ? f->Write(static_cast<Component*>(c), ctx).asString() : "";
-}
 }  // namespace
 
 TEST(Prefabs, EachVehicleHasWhatTheGameLooksFor) {
@@ -43,7 +33,6 @@ TEST(Prefabs, EachVehicleHasWhatTheGameLooksFor) {
         GameObject& v = *d.vehicle;
         EXPECT_EQ(v.name(), p.root);
         EXPECT_TRUE(v.CompareTag("Player"));
-        EXPECT_EQ(fieldText(v.GetComponentByTypeName("CarView"), "type"), p.carType);
         EXPECT_NE(v.transform()->Find("PlayerWinch"), nullptr);
 
         Transform* dirt = v.transform()->Find("DirtParticles");

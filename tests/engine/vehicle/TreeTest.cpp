@@ -1,7 +1,7 @@
 // Trees painted on a terrain stand in a vehicle's way: it runs into a
 // pine's trunk and stops there, and drives through a bush.
-#include "support/VehicleFixtures.hpp"
 #include "engine/scene/Terrain.hpp"
+#include "support/VehicleFixtures.hpp"
 
 using namespace th;
 using namespace th::test;

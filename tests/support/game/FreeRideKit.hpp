@@ -6,10 +6,10 @@
 // free-ride controller and its goal zone, and the free-ride task text.
 #include <string>
 
-#include "support/game/GameSceneKit.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "support/game/GameSceneKit.hpp"
 #include "tasks/FreeRideTaskController.hpp"
 #include "tasks/MissionTriggers.hpp"
 

@@ -7,14 +7,14 @@
 #include <map>
 #include <string>
 
-#include "menu/MenuController.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/ads/LocalAds.hpp"
 #include "engine/ui/UI.hpp"
+#include "menu/GarageMenu.hpp"
+#include "menu/MenuController.hpp"
+#include "menu/UpgradeController.hpp"
 #include "services/AdsManager.hpp"
 #include "support/TestWorld.hpp"
-#include "menu/GarageMenu.hpp"
-#include "menu/UpgradeController.hpp"
 
 namespace th::test {
 
@@ -23,7 +23,7 @@ public:
     explicit MenuKit(TestWorld& world) : w(world) {
         PlayerData::ResetClassState();
         Time::setTimeScale(1);
-        BrindleAdsManager::IncentivizedComplited.Clear();
+        AdsManager::IncentivizedCompleted.Clear();
         ads::MediationSdk::Install(std::make_unique<ads::LocalAds>());
         w->ResetActiveScene("menu");
         pd = w.Add<PlayerData>("PlayerData");
@@ -42,10 +42,10 @@ public:
 
     // The ads manager on the in-game SDK of an install an hour old; its first
     // rewarded advert is ready two seconds later.
-    BrindleAdsManager* Ads() {
+    AdsManager* Ads() {
         ads::Local()->SetInstallAge(3600);
         GameObject* g = w.Create("Ads");
-        auto* m = g->AddComponent<BrindleAdsManager>();
+        auto* m = g->AddComponent<AdsManager>();
         m->rewardedUnitId = "rewarded";
         m->interstitialUnitId = "interstitial";
         return m;
@@ -105,7 +105,7 @@ private:
         garage->MoneyText = Label("Money", g);
         garage->CostText = Label("Cost", g);
         garage->EngineText = Label("Speed", g);
-        garage->BreaksText = Label("Brakes", g);
+        garage->BrakesText = Label("Brakes", g);
         garage->TiresText = Label("Tires", g);
         garage->CoinSpriteImage = Ui("Coin", g)->AddComponent<Image>();
         left = garage->LeftButton = MakeButton("Left", g, [this] { garage->ClickButtonArrow(0); });
@@ -126,13 +126,13 @@ private:
         upgrade->menu = menu;
         upgrade->moneyText = Label("Money", g);
         upgrade->engineText = Label("EnginePrice", g);
-        upgrade->breaksText = Label("BrakesPrice", g);
+        upgrade->brakesText = Label("BrakesPrice", g);
         upgrade->steerText = Label("SteerPrice", g);
         upgrade->engineLevelText = Label("EngineLevel", g);
-        upgrade->breaksLevelText = Label("BrakesLevel", g);
+        upgrade->brakesLevelText = Label("BrakesLevel", g);
         upgrade->steerLevelText = Label("SteerLevel", g);
         engine = upgrade->engineButton = MakeButton("BuyEngine", g, [this] { upgrade->UpgradeEngine(); });
-        brakes = upgrade->breaksButton = MakeButton("BuyBrakes", g, [this] { upgrade->UpgradeBreaks(); });
+        brakes = upgrade->brakesButton = MakeButton("BuyBrakes", g, [this] { upgrade->UpgradeBrakes(); });
         steer = upgrade->towButton = MakeButton("BuySteer", g, [this] { upgrade->UpgradeSteering(); });
         upgradeEarn = upgrade->Earn = MakeButton("Earn", g, [this] { upgrade->EarnButton(); });
         upgrade->missionButton = Ui("Missions", g);

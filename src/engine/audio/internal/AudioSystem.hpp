@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/internal/AudioBackend.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/audio/internal/AudioBackend.hpp"
 #include "engine/loop/World.hpp"
 
 namespace th {

@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "engine/app/Launch.hpp"
+#include "engine/app/Screen.hpp"
+#include "engine/app/WindowEvents.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSystem.hpp"
-#include "engine/app/Screen.hpp"
-#include "engine/app/WindowEvents.hpp"
 #include "engine/render/internal/Context.hpp"
 
 namespace th {

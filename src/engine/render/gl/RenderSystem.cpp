@@ -4,18 +4,18 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/app/Screen.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/loop/Time.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/Light.hpp"
-#include "engine/render/internal/RenderRegistry.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/app/Screen.hpp"
 #include "engine/render/internal/Context.hpp"
 #include "engine/render/internal/Device.hpp"
 #include "engine/render/internal/ImGuiLayer.hpp"
 #include "engine/render/internal/PassProfile.hpp"
+#include "engine/render/internal/RenderRegistry.hpp"
 #include "engine/render/internal/SceneRenderer.hpp"
 
 namespace th {

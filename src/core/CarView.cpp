@@ -1,0 +1,7 @@
+#include "core/CarView.hpp"
+
+namespace th {
+
+TH_REGISTER(CarView)
+
+}  // namespace th
