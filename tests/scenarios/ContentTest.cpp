@@ -119,8 +119,9 @@ TEST(ShippedScenes, EveryMissionStartsWithItsVehicleAtItsStart) {
         // Where the goal's ring is drawn, the mission is done: the finish reaches as far.
         char path[64];
         std::snprintf(path, sizeof path, "/Missions/Mission %02d/Finish", n);
-        if (GameObject* finish = GameObject::Find(path))
+        if (GameObject* finish = GameObject::Find(path)) {
             EXPECT_FLOAT_EQ(finish->GetComponent<SphereCollider>()->radius, TaskController::OfGame()->currentTask.radius);
+        }
     }
 }
 
@@ -152,8 +153,9 @@ TEST(ShippedScenes, EveryPressOfTheCameraButtonChangesTheViewAndTheArrowStaysInS
         EXPECT_TRUE(at.x > 0.05f && at.x < 0.95f && at.y > 0.05f && at.y < 0.95f) << "view " << shown << " at " << at.x << ", " << at.y;
         RaycastHit hit;
         if (Physics::Linecast(view.position(), arrow->transform()->position(), hit, LayerMask::GetMask({"Vehicle"}),
-                              QueryTriggerInteraction::Ignore))
+                              QueryTriggerInteraction::Ignore)) {
             EXPECT_FALSE(hit.transform && hit.transform->IsChildOf(car)) << "view " << shown << ": hidden by the vehicle";
+        }
         // From the cab the driver looks through the windscreen, not at the back of it.
         EXPECT_EQ(camera->cullingMask.Contains(LayerMask::NameToLayer("Glass")), shown != 7) << "view " << shown;
     }

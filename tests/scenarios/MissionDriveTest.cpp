@@ -18,6 +18,9 @@ struct MissionDrive {
     const char* route;  // the drive command's route: places, chain:NAME, X,Z
 };
 
+// Names the case in test lists instead of dumping its bytes.
+void PrintTo(const MissionDrive& d, std::ostream* os) { *os << "mission " << d.mission << " by " << d.route; }
+
 // The ways a player takes, by the map's places: the mission's own checkpoints
 // where it has them, else its goal.
 const MissionDrive kDrives[] = {
