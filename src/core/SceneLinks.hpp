@@ -65,11 +65,15 @@ public:
     virtual LightStates ChangeLight() = 0;
 };
 
-// The player's winch: let go of its anchor as its stop button would.
+// The player's winch: let go of its anchor as its stop button would; what
+// the test driver reads of it before it presses the winch's keys.
 class IWinch {
 public:
     virtual ~IWinch() = default;
     virtual void InvokeStopButton() = 0;
+    virtual bool Attached() const = 0;       // an anchor is set
+    virtual bool Armed() const = 0;          // the next tap or key press anchors
+    virtual bool AnchorInSight() const = 0;  // armed, with an anchor marked ahead for a key press
 };
 
 // A floating popup taken from the pool.

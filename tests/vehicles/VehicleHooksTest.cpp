@@ -17,6 +17,9 @@ class CountingWinch : public MonoBehaviour, public IWinch {
     TH_COMPONENT(CountingWinch, MonoBehaviour)
     int released = 0;
     void InvokeStopButton() override { ++released; }
+    bool Attached() const override { return false; }
+    bool Armed() const override { return false; }
+    bool AnchorInSight() const override { return false; }
 };
 TH_DESCRIBE(CountingWinch)
 
