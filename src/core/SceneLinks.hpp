@@ -76,6 +76,24 @@ public:
     virtual bool AnchorInSight() const = 0;  // armed, with an anchor marked ahead for a key press
 };
 
+// A car the tow truck couples: what the physics guards on it read. The
+// towed car's own component implements it.
+class ITowedCar {
+public:
+    virtual ~ITowedCar() = default;
+    virtual bool IsCoupled() const = 0;  // coupled to the tow truck now
+    virtual bool IsBlocked() const = 0;  // its collisions are not reported for a while
+};
+
+// The player's tow coupling, on the player's vehicle: raised when it couples
+// a car (with the car's name) and when it lets the car go.
+class ITowCoupling {
+public:
+    virtual ~ITowCoupling() = default;
+    virtual Event<std::string>& CarCoupledEvent() = 0;
+    virtual Event<>& CarDecoupledEvent() = 0;
+};
+
 // A floating popup taken from the pool.
 class IPopup {
 public:
