@@ -174,9 +174,13 @@ void WinchLogic::FindCandidate() {
         Vector3 d = flat(aim - from);
         float dist = d.magnitude();
         // Beyond the let-go distance, so that pulling starts at all.
-        if (dist < kTooClose + 0.5f || dist > kRange - 1 || dist >= best) return;
-        if (Vector3::Dot(d / dist, nose) < cosAhead) return;
-        best = dist;
+        if (dist < kTooClose + 0.5f || dist > kRange - 1) return;
+        float cosine = Vector3::Dot(d / dist, nose);
+        if (cosine < cosAhead) return;
+        // The nearest, favouring one straight ahead: a pull to the side drags the vehicle off its way.
+        float score = dist * (1 + 4 * (1 - cosine));
+        if (score >= best) return;
+        best = score;
         bestAim = aim;
     };
     for (TreeColliders* trees : FindObjectsOfType<TreeColliders>()) {

@@ -37,7 +37,7 @@ class WinchLogic : public MonoBehaviour, public IWinch {
     LayerMask anchorMask;
     Ref<GameObject> anchorMarker;  // shown on the anchor a key press would take
     Ref<GameObject> winchGUI;      // the HUD's winch set, shown on vehicles with a winch point
-    float aheadAngle = 60;         // degrees either side of the nose a key-picked anchor may lie
+    float aheadAngle = 40;         // degrees either side of the nose a key-picked anchor may lie
 
     // ---- run-time state ----
     RaycastHit _hit;

@@ -979,7 +979,7 @@ Node Settings() {
                 {"Camera", {"Camera"}},
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
-                {"Winch / pull in", {"Winch", "WinchPull"}},
+                {"Winch / pull in / let go", {"Winch", "WinchPull", "WinchStop"}},
                 {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
                 {"Crane grab", {"RotationHandHor2", "RotationHandVer2"}},
                 {"Crane levers", {"Lever1", "Lever2", "Lever3"}},

@@ -102,7 +102,8 @@ public:
         : layout_(readJson(assets + "/map/layout.json")),
           missions_(readJson(assets + "/game/missions.json")),
           freeride_(readJson(assets + "/game/freeride.json")),
-          links_(readJson(assets + "/game/hud_links.json")) {
+          links_(readJson(assets + "/game/hud_links.json")),
+          mudTraps_(readJson(assets + "/game/mud_traps.json")) {
         IndexPlaces();
     }
 
@@ -113,7 +114,7 @@ public:
         for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
                            &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones, &Builder::Roads,
                            &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
-                           &Builder::Managers})
+                           &Builder::Winch, &Builder::MudTraps, &Builder::Managers})
             for (auto& o : (this->*part)()) objects.push_back(std::move(o));
         return scene;
     }
@@ -900,6 +901,85 @@ private:
         return {hud, timer};
     }
 
+    // ---- the winch and the mud that needs it ----
+
+    // The player's winch with its cable, the HUD's winch set and the marker
+    // on the anchor a key press would take.
+    std::vector<Json> Winch() {
+        Json w = object("Winch");
+        Json line = component("LineRenderer");
+        line["materials"] = Json::array({"materials/towing/cable.json"});
+        components(w).push_back(line);
+        Json wl = component("WinchLogic");
+        wl["dragButton"] = "/WinchHUD/Set/Pull";
+        wl["stopButton"] = "/WinchHUD/Set/Stop";
+        wl["inputMask"] = Json::array({"Default", "Terrain", "Props", "Trees"});
+        wl["groundMask"] = Json::array({"Default", "Terrain"});
+        wl["anchorMask"] = Json::array({"Props", "Trees"});
+        wl["anchorMarker"] = "/WinchMarker";
+        wl["winchGUI"] = "/WinchHUD/Set";
+        components(w).push_back(wl);
+        Json hud = Json::object();
+        hud["prefab"] = "ui/winch_hud";
+        hud["name"] = "WinchHUD";
+        Json marker = Json::object();
+        marker["prefab"] = "towing/winch_marker";
+        marker["name"] = "WinchMarker";
+        return {w, hud, marker};
+    }
+
+    // The road height nearest a point, for what stands beside a road.
+    double RoadHeightNear(double x, double z) const {
+        double best = 1e18, y = 0;
+        for (auto& r : layout_["roads"])
+            for (auto& p : r["points"]) {
+                double dx = p[0].get<double>() - x, dz = p[2].get<double>() - z;
+                if (dx * dx + dz * dz < best) {
+                    best = dx * dx + dz * dz;
+                    y = p[1].get<double>();
+                }
+            }
+        return y;
+    }
+
+    // Deep mud over some of the mud zones, with a post to winch to beyond either end.
+    std::vector<Json> MudTraps() {
+        Json root = object("Mud Traps");
+        const double post = mudTraps_["post"].get<double>(), side = mudTraps_["side"].get<double>();
+        for (auto& name : mudTraps_["traps"]) {
+            const Json* zone = nullptr;
+            for (auto& z : layout_["mudZones"])
+                if (z["name"] == name) zone = &z;
+            if (!zone) throw std::runtime_error("mud_traps.json: no mud zone " + name.dump());
+            const Json& z = *zone;
+            Json o = object(name.get<std::string>() + " trap");
+            o["layer"] = "Dirt";
+            double yaw = z.value("yaw", 0.0);
+            place(o, z["centre"], yaw);
+            components(o).push_back(trigger("BoxCollider", vec(z["size"])));
+            if (hasDrivingZones_) {
+                components(o).push_back(component("DirtTrigger"));
+                Json trap = component("MudTrap");
+                trap["minMass"] = mudTraps_["minMass"];
+                trap["hold"] = mudTraps_["hold"];
+                components(o).push_back(trap);
+            }
+            children(root).push_back(o);
+            const double a = yaw * 3.14159265358979323846 / 180, half = z["size"][2].get<double>() / 2;
+            const double fx = std::sin(a), fz = std::cos(a);  // along the zone
+            const Json& c = z["centre"];
+            for (int end : {1, -1}) {
+                double x = c[0].get<double>() + fx * end * (half + post) + fz * end * side;
+                double zz = c[2].get<double>() + fz * end * (half + post) - fx * end * side;
+                Json p = shape(name.get<std::string>() + (end > 0 ? " post ahead" : " post behind"), "cylinder",
+                               "demo/log", vec(x, RoadHeightNear(x, zz) + 0.6, zz), vec(0.7, 1.6, 0.7));
+                p["layer"] = "Props";
+                children(root).push_back(p);
+            }
+        }
+        return {root};
+    }
+
     std::vector<Json> Managers() {
         std::vector<Json> out;
         // The pool: the floating popups.
@@ -961,12 +1041,13 @@ private:
         g["treeBreak"] = "/Audio/TreeBreak";
         g["MudAudioSource"] = "/Audio/Mud";
         g["SplashAudioSource"] = "/Audio/Splash";
+        g["winch"] = "/Winch";
         components(gm).push_back(g);
         out.push_back(gm);
         return out;
     }
 
-    Json layout_, missions_, freeride_, links_;
+    Json layout_, missions_, freeride_, links_, mudTraps_;
     std::map<std::string, Place> places_;
     std::map<std::string, Json> loseZones_;
     std::map<std::string, Json> chains_;
