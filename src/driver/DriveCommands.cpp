@@ -123,6 +123,10 @@ const bool registered = [] {
         TestDriver* d = TestDriver::Of(World::current());
         return Value(d ? d->drivenSeconds() : 0.0);
     });
+    Console::RegisterValue("standing", [] {
+        TestDriver* d = TestDriver::Of(World::current());
+        return Value(d ? d->standingSeconds() : 0.0);
+    });
     return true;
 }();
 

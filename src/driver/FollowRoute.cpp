@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SceneLinks.hpp"
 #include "driver/RoadMap.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -317,6 +318,7 @@ FollowRoute::Status FollowRoute::Step(const DrivenVehicle& v, DriverControls& c,
         bestS_ = std::max(s_[at_], nextVia_ > 0 ? s_[via_[nextVia_ - 1]] : 0.0f);
         lastHeadway_ = time_;
         if (bestS_ > backOffFrom_ + 30) backOffs_ = 0;
+        if (bestS_ > winchFrom_ + 30) winches_ = 0;
     }
     if (options_.withinSeconds > 0 && time_ > options_.withinSeconds)
         return GiveUp(v, Str("not there within ", options_.withinSeconds, " s"));
@@ -336,6 +338,7 @@ FollowRoute::Status FollowRoute::Step(const DrivenVehicle& v, DriverControls& c,
             }
             c.Throttle(speed > 0 ? -0.7f : 0.7f);
             return Status::Running;
+        case Mode::Winching: Winch(v, c); break;
         case Mode::Turning: Turn(v, c); break;
         case Mode::Reversing: Reverse(v, c); break;
         case Mode::BackingOff:
@@ -367,8 +370,17 @@ FollowRoute::Status FollowRoute::Step(const DrivenVehicle& v, DriverControls& c,
     // Pressing on with the wheels turning and the vehicle not: something is in the way.
     bool pressing = mode_ == Mode::Forward && c.throttle() > 0.6f && std::fabs(speed) < 0.3f;
     if (!pressing) pressingSince_ = time_;
-    if (time_ - lastHeadway_ > kStuckSeconds || time_ - pressingSince_ > kBlockedSeconds) {
+    if (mode_ != Mode::Winching && (time_ - lastHeadway_ > kStuckSeconds || time_ - pressingSince_ > kBlockedSeconds)) {
         pressingSince_ = time_;
+        // Held by mud or snow, the winch gets it out; against something solid it backs off.
+        if (winches_ < kWinches && v.inMud() && v.winch()) {
+            if (winches_ == 0) winchFrom_ = bestS_;
+            ++winches_;
+            winchStep_ = 0;
+            Enter(Mode::Winching, v);
+            lastHeadway_ = time_;
+            return Status::Running;
+        }
         if (backOffs_ >= kBackOffs)
             return GiveUp(v, Str("no headway, backed off and tried again ", kBackOffs, " times"));
         if (backOffs_ == 0) backOffFrom_ = bestS_;
@@ -378,6 +390,54 @@ FollowRoute::Status FollowRoute::Step(const DrivenVehicle& v, DriverControls& c,
         lastHeadway_ = time_;
     }
     return Status::Running;
+}
+
+void FollowRoute::Winch(const DrivenVehicle& v, DriverControls& c) {
+    IWinch* w = v.winch();
+    if (!w) return EndWinching(v, c, false);
+    c.Throttle(0);
+    c.Steer(0);
+    constexpr double kSettle = 0.3;  // s for a press to go through
+    switch (winchStep_) {
+        case 0:  // arm it: the anchor ahead is marked
+            c.Tap("Winch");
+            winchStep_ = 1;
+            winchAt_ = time_;
+            break;
+        case 1:
+            if (time_ - winchAt_ < kSettle) break;
+            if (!w->AnchorInSight()) return EndWinching(v, c, false);
+            c.Tap("Winch");  // the second press takes the marked anchor
+            winchStep_ = 2;
+            winchAt_ = time_;
+            break;
+        case 2:
+            if (time_ - winchAt_ < kSettle) break;
+            if (!w->Attached()) return EndWinching(v, c, false);
+            Debug::Log("drive: winching out");
+            winchStep_ = 3;
+            winchAt_ = time_;
+            break;
+        default:  // pull, driving gently along, until the winch lets go near its anchor
+            if (!w->Attached() || time_ - winchAt_ > kWinchSeconds) return EndWinching(v, c, true);
+            c.Hold("WinchPull", true);
+            c.Throttle(0.4f);
+            c.Steer(PursuitSteer(v));
+            break;
+    }
+}
+
+void FollowRoute::EndWinching(const DrivenVehicle& v, DriverControls& c, bool pulled) {
+    c.Hold("WinchPull", false);
+    if (IWinch* w = v.winch(); w && (w->Attached() || w->Armed())) c.Tap("WinchStop");
+    Enter(Mode::Forward, v);
+    pressingSince_ = time_;
+    lastHeadway_ = time_;
+    if (!pulled) {
+        // Nothing to winch to here: back off at once, as without a winch.
+        winches_ = kWinches;
+        lastHeadway_ = time_ - kStuckSeconds - 1;
+    }
 }
 
 void FollowRoute::Trace(const DrivenVehicle& v, const DriverControls& c) const {

@@ -22,8 +22,10 @@ struct RouteOptions {
 // the downhill grades low and slows in time for them; throttle held on climbs
 // and eased while the wheels spin; low gear before climbs that top gear cannot
 // hold; backing onto a waypoint just behind, a turn on the spot when the way
-// lies farther round; and backing off when it makes no headway. It gives up,
-// naming the place, after a few tries without headway.
+// lies farther round; and, when it makes no headway, winching out to the
+// nearest anchor ahead when mud or snow holds a vehicle with a winch, else
+// backing off. It
+// gives up, naming the place, after a few tries without headway.
 class FollowRoute : public DriverJob {
 public:
     // `path` runs from the vehicle; `waypoints` lie on it, in order.
@@ -35,9 +37,11 @@ public:
 
     static constexpr float kStuckSeconds = 15;  // without 2 m of headway
     static constexpr int kBackOffs = 3;         // tries before giving up
+    static constexpr int kWinches = 3;          // winchings in one stretch of 30 m
+    static constexpr float kWinchSeconds = 70;  // the longest pull: the whole cable at 0.8 m/s
 
 private:
-    enum class Mode { Forward, Turning, Reversing, BackingOff, Stopping };
+    enum class Mode { Forward, Turning, Reversing, BackingOff, Winching, Stopping };
     void BuildSpeedLimits(const DrivenVehicle& v);
     size_t Closest(Vector3 p) const;
     size_t Ahead(size_t from, float metres) const;
@@ -51,6 +55,9 @@ private:
     void Forward(const DrivenVehicle& v, DriverControls& c, float dt);
     void Turn(const DrivenVehicle& v, DriverControls& c);
     void Reverse(const DrivenVehicle& v, DriverControls& c);
+    // Arms the winch, takes the anchor it marks ahead, pulls until it lets go.
+    void Winch(const DrivenVehicle& v, DriverControls& c);
+    void EndWinching(const DrivenVehicle& v, DriverControls& c, bool pulled);
     void ManageGears(const DrivenVehicle& v, DriverControls& c, float targetSpeed, float cap);
     // Eases off the throttle while the driven wheels spin: a spinning tyre grips less.
     float TractionLimit(const DrivenVehicle& v, float dt);
@@ -82,6 +89,10 @@ private:
     double pressingSince_ = 0;  // throttle on, standing still since
     int backOffs_ = 0;
     float backOffFrom_ = 0;   // where the tries began
+    int winches_ = 0;
+    float winchFrom_ = 0;     // where the winchings began
+    int winchStep_ = 0;       // arming, taking the anchor, pulling
+    double winchAt_ = 0;      // when the step began
     float backSteer_ = 0;
     double modeSince_ = 0;
     Vector3 modeStart_;

@@ -103,6 +103,18 @@ float DrivenVehicle::driveSlip() const {
     return n % 2 ? slips[n / 2] : (slips[n / 2 - 1] + slips[n / 2]) / 2;
 }
 
+IWinch* DrivenVehicle::winch() const {
+    GameManager* gm = GameManager::instance.get();
+    Transform* r = root();
+    if (!gm || !r || !r->Find("PlayerWinch")) return nullptr;
+    return FindLink<IWinch>(gm->winch);
+}
+
+bool DrivenVehicle::inMud() const {
+    GameManager* gm = GameManager::instance.get();
+    return gm && gm->inDirt;
+}
+
 bool DrivenVehicle::lowGear() const {
     GameManager* gm = GameManager::instance.get();
     return gm && gm->lowGear;
@@ -117,6 +129,11 @@ bool DrivenVehicle::diffLock() const {
 void DriverControls::Throttle(float v) { throttle_ = Mathf::Clamp(v, -1.0f, 1.0f); }
 void DriverControls::Steer(float v) { steer_ = Mathf::Clamp(v, -1.0f, 1.0f); }
 void DriverControls::Tap(const std::string& button) { taps_.push_back(button); }
+void DriverControls::Hold(const std::string& button, bool down) {
+    auto it = std::find(holding_.begin(), holding_.end(), button);
+    if (down && it == holding_.end()) holding_.push_back(button);
+    if (!down && it != holding_.end()) holding_.erase(it);
+}
 
 void DriverControls::Send(Sent& s, const std::string& axis, float value) {
     // Whole hundredths keep a recording small; nobody feels the step.
@@ -134,6 +151,11 @@ void DriverControls::Flush(const DrivenVehicle& vehicle) {
     for (const std::string& b : taps_) Input::SimulateButton(b, true);
     held_ = std::move(taps_);
     taps_.clear();
+    for (const std::string& b : holdSent_)
+        if (std::find(holding_.begin(), holding_.end(), b) == holding_.end()) Input::SimulateButton(b, false);
+    for (const std::string& b : holding_)
+        if (std::find(holdSent_.begin(), holdSent_.end(), b) == holdSent_.end()) Input::SimulateButton(b, true);
+    holdSent_ = holding_;
     VehicleController* c = vehicle.controller();
     if (!c) return;
     Send(throttleSent_, c->input.throttleAxis, throttle_);
@@ -160,6 +182,9 @@ void DriverControls::Release() {
     for (const std::string& b : held_) Input::SimulateButton(b, false);
     held_.clear();
     taps_.clear();
+    for (const std::string& b : holdSent_) Input::SimulateButton(b, false);
+    holding_.clear();
+    holdSent_.clear();
 }
 
 // ---------------------------------------------------------------- the driver
@@ -197,7 +222,20 @@ void TestDriver::Finish(State s, std::string message) {
     else Debug::Log(message_);
 }
 
+void TestDriver::TrackStanding() {
+    DrivenVehicle v = DrivenVehicle::Player();
+    if (!v.valid() || Time::timeScale() <= 0) return;
+    Vector3 p = v.position();
+    if ((p - standingAt_).magnitude() > 1) {
+        standingAt_ = p;
+        standingSeconds_ = 0;
+    } else {
+        standingSeconds_ += Time::deltaTime();
+    }
+}
+
 void TestDriver::FrameStart() {
+    TrackStanding();
     if (state_ != State::Driving || !job_) return;
     const DrivenVehicle& vehicle = vehicle_;
     if (!vehicle.valid()) return Finish(State::Failed, "drive: the vehicle is gone (the level ended)");

@@ -9,6 +9,7 @@
 
 namespace th {
 
+class IWinch;
 class Transform;
 class VehicleController;
 
@@ -39,6 +40,9 @@ public:
     float mass() const { return mass_; }  // kg, trailers included
     // The typical forward slip of the driven wheels on the ground (0 rolling, 1 spinning twice as fast).
     float driveSlip() const;
+    // The level's winch, when this vehicle has a winch point to pull from.
+    IWinch* winch() const;
+    bool inMud() const;  // in a mud or snow patch, as the grip reads it
 
 private:
     Ref<Transform> root_;
@@ -58,6 +62,7 @@ public:
     void Throttle(float v);  // the throttle axis: + gas, - brake (and reverse from a standstill)
     void Steer(float v);     // -1 full left .. 1 full right, through the vehicle's steering source
     void Tap(const std::string& button);  // pressed this frame, let go the next
+    void Hold(const std::string& button, bool down);  // pressed until let go
     // Sends what changed since the last frame, for `vehicle`'s input source.
     void Flush(const DrivenVehicle& vehicle);
     // Lets go of everything at once.
@@ -74,10 +79,12 @@ private:
     float throttle_ = 0, steer_ = 0;
     Sent throttleSent_, steerSent_;
     std::vector<std::string> taps_, held_;
+    std::vector<std::string> holding_, holdSent_;
 };
 
 // A piece of the driver's work, run once a frame while the game runs:
-// following a route now; winching out, coupling a car or loading logs later.
+// following a route (winching out of what holds it on the way) now; coupling
+// a car or loading logs later.
 class DriverJob {
 public:
     enum class Status { Running, Done, Failed };
@@ -107,6 +114,9 @@ public:
     const std::string& message() const { return message_; }
     std::string Progress() const;
     double drivenSeconds() const { return drivenSeconds_; }  // game time of the job so far
+    // Game time the player's vehicle has stayed within a metre of one spot,
+    // counted from the first frame after this system was made.
+    double standingSeconds() const { return standingSeconds_; }
 
     void FrameStart() override;
     int Order() const override { return -60; }  // after scripts, before the input of the frame is applied
@@ -121,6 +131,9 @@ private:
     double drivenSeconds_ = 0;
     double nextReport_ = 0;
     bool stopped_ = false;
+    Vector3 standingAt_;
+    double standingSeconds_ = 0;
+    void TrackStanding();
 };
 
 }  // namespace th

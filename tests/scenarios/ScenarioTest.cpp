@@ -25,6 +25,13 @@ TEST_F(Scenario, AFreeRideTaskIsTakenAndPaid) {
     EXPECT_EQ(PlayerData::Gold(), 2400);
 }
 
+// Input only: the truck sticks at full throttle and the driver winches it out.
+TEST_F(Scenario, ALoadedTruckStuckInDeepMudIsWinchedOut) {
+    std::string out;
+    ASSERT_EQ(Play("mud_winch.txt", out, 20000), 0) << out;
+    EXPECT_NE(out.find("drive: winching out"), std::string::npos) << out;
+}
+
 TEST_F(Scenario, RefuellingABreakdownTheRescueToTheRepairPadAndThePauseMenu) {
     std::string out;
     ASSERT_EQ(Play("stations.txt", out, 20000), 0) << out;
