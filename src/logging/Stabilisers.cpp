@@ -1,9 +1,11 @@
 #include "logging/Stabilisers.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameManager.hpp"
 #include "core/SceneLinks.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/physics/ConfigurableJoint.hpp"
 #include "engine/vehicle/TowedTrailer.hpp"
 #include "engine/vehicle/VehicleController.hpp"
@@ -61,6 +63,8 @@ Coroutine JumpDamper::Loop() {
 
         body = SelfRigidbody.get();
         if (!body) break;
+        topSpeed = std::max(topSpeed, currentVelocity.magnitude());
+        if (Vector3::Distance(body->velocity(), currentVelocity) > RangeLimitChange) ++missedJumps;
         float d = Vector3::Distance(oldVelocity, currentVelocity);
         if (d > RangeLimitChange) {
             float scale = d < 2 * RangeLimitChange ? downChange : downChange * downChange;
@@ -234,6 +238,24 @@ void TowedLoadBodies::FixedUpdate() {
         }
     }
 }
+
+namespace {
+// What the guards of the scene have seen, for soak scripts.
+const bool registered = [] {
+    auto total = [](auto field) {
+        double sum = 0, most = 0;
+        for (JumpDamper* d : FindObjectsOfType<JumpDamper>(true)) {
+            sum += static_cast<double>(field(*d));
+            most = std::max(most, static_cast<double>(field(*d)));
+        }
+        return std::pair{sum, most};
+    };
+    Console::RegisterValue("guardCorrections", [total] { return Value(total([](JumpDamper& d) { return d.corrections; }).first); });
+    Console::RegisterValue("guardMissedJumps", [total] { return Value(total([](JumpDamper& d) { return d.missedJumps; }).first); });
+    Console::RegisterValue("guardTopSpeed", [total] { return Value(total([](JumpDamper& d) { return d.topSpeed; }).second); });
+    return true;
+}();
+}  // namespace
 
 TH_REGISTER(JumpDamper)
 TH_REGISTER(TrailerJumpDamper)

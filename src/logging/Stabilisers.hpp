@@ -21,7 +21,9 @@ class JumpDamper : public MonoBehaviour {
     Ref<Rigidbody> SelfRigidbody;
     float RangeLimitChange = 0.5f;  // m/s between two steps that counts as a jump
     float downChange = 0.9f;        // scale of the remembered velocity put back
-    int corrections = 0;            // jumps undone so far (read by tests and the soak)
+    int corrections = 0;            // jumps undone so far
+    int missedJumps = 0;            // jumps between a sample and its correction, which the loop cannot see
+    float topSpeed = 0;             // m/s, the fastest sampled
 
     template <class V>
     void Reflect(V& v) {
@@ -32,6 +34,8 @@ class JumpDamper : public MonoBehaviour {
         v.field("RangeLimitChange", RangeLimitChange);
         v.field("downChange", downChange);
         v.field("corrections", corrections);
+        v.field("missedJumps", missedJumps);
+        v.field("topSpeed", topSpeed);
     }
 
     void OnEnable() override;

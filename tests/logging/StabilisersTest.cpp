@@ -166,7 +166,9 @@ TEST(VehicleJumpDamper, ATrailerCannotTurnWhileItsTowingVehicleStands) {
             bool frozen = (static_cast<int>(t->constraints) & static_cast<int>(RigidbodyConstraints::FreezeRotation)) ==
                           static_cast<int>(RigidbodyConstraints::FreezeRotation);
             EXPECT_EQ(frozen, c.held) << t->gameObject()->name();
-            if (c.held) EXPECT_LT(t->angularVelocity().magnitude(), 1e-4f);
+            if (c.held) {
+                EXPECT_LT(t->angularVelocity().magnitude(), 1e-4f);
+            }
         }
     }
 }

@@ -32,6 +32,25 @@ TEST_F(Scenario, ALoadedTruckStuckInDeepMudIsWinchedOut) {
     EXPECT_NE(out.find("drive: winching out"), std::string::npos) << out;
 }
 
+// Over five minutes with a train of trailers, through deep mud and a winching:
+// every jump the dampers could not see is counted, and nothing falls off the map.
+TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGuards) {
+    std::string out;
+    ASSERT_EQ(Play("soak_kirovets.txt", out, 30000), 0) << out;
+    auto value = [&](const std::string& name) {
+        size_t at = out.find(name + " = ");
+        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
+    };
+    EXPECT_GE(value("time"), 300);
+    EXPECT_EQ(value("guardMissedJumps"), 0) << out;
+    double top = value("guardTopSpeed");
+    EXPECT_GT(top, 5);
+    EXPECT_LT(top, 15) << "m/s: faster than it can drive is a body thrown by the physics";
+    EXPECT_EQ(out.find("fell out of the world"), std::string::npos) << out;
+    std::printf("soak: Kirovets and two trailers, %.0f s, largest speed %.1f m/s, %.0f jumps corrected\n",
+                value("time"), top, value("guardCorrections"));
+}
+
 TEST_F(Scenario, RefuellingABreakdownTheRescueToTheRepairPadAndThePauseMenu) {
     std::string out;
     ASSERT_EQ(Play("stations.txt", out, 20000), 0) << out;
