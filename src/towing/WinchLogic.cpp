@@ -111,7 +111,7 @@ void WinchLogic::Attach(const RaycastHit& hit) {
     }
     _canAttach = false;
     _attached = true;
-    hasCandidate_ = false;
+    hasCandidate_ = searched_ = false;
 }
 
 // ---------------------------------------------------------------- every frame
@@ -162,11 +162,19 @@ void WinchLogic::DrawCable() {
 // clear line to it: the terrain's trunks and every other collider on the
 // anchor layers.
 void WinchLogic::FindCandidate() {
-    hasCandidate_ = false;
     Transform* vehicle = boundVehicle_.get();
-    if (!_canAttach || !_playerWinchPoint || !vehicle || anchorMask.value == 0) return;
+    if (!_canAttach || !_playerWinchPoint || !vehicle || anchorMask.value == 0) {
+        hasCandidate_ = searched_ = false;
+        return;
+    }
     Vector3 from = _playerWinchPoint->position();
     Vector3 nose = flat(vehicle->forward()).normalized();
+    // Anchors stand still: a vehicle that has not moved keeps the one it found.
+    if (searched_ && (from - searchedFrom_).magnitude() < 0.2f && Vector3::Dot(nose, searchedNose_) > 0.9998f) return;
+    searched_ = true;
+    searchedFrom_ = from;
+    searchedNose_ = nose;
+    hasCandidate_ = false;
     float cosAhead = std::cos(aheadAngle * Mathf::Deg2Rad);
     float best = Mathf::Infinity;
     Vector3 bestAim;

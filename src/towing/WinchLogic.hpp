@@ -109,6 +109,8 @@ private:
     EventToken downToken_ = 0, upToken_ = 0;
     RaycastHit candidate_;
     bool hasCandidate_ = false;
+    bool searched_ = false;  // candidate_ is what there is from here
+    Vector3 searchedFrom_, searchedNose_;
     bool sounding_ = false;  // the pull's sound is the audio manager's
 };
 
