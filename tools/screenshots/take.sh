@@ -18,4 +18,5 @@ shot menu mission1.txt
 shot menu stations.txt
 shot menu rescue.txt
 shot menu dusk.txt
+shot menu winch.txt
 ls -1 docs/screenshots
