@@ -135,6 +135,8 @@ void GameManager::RescueButton() {
         body->setVelocity(Vector3::zero);
         body->setAngularVelocity(Vector3::zero);
     }
+    // Carried off to a road, the vehicle leaves its anchor behind.
+    if (IWinch* w = FindLink<IWinch>(winch)) w->InvokeStopButton();
 }
 
 // ---------------------------------------------------------------- cab controls

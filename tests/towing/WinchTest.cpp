@@ -269,3 +269,32 @@ TEST(Winch, ARopeIsDrawnUpToFiveMetresAndHiddenBeyond) {
     }
     EXPECT_FLOAT_EQ(line->startWidth, 0.05f);
 }
+
+TEST(Winch, TheHudsWinchSetShowsWhileDrivingAVehicleWithAWinchPoint) {
+    WinchRig r;
+    GameObject* set = r.k.w.Create("Set");
+    GameObject* carControls = r.k.w.Create("CarCommon");
+    r.winch->winchGUI = set;
+    r.k.gm->commonCarGUI = carControls;
+    r.k.Steps(1);
+    EXPECT_TRUE(set->activeSelf());
+    carControls->SetActive(false);  // working a crane
+    r.k.Steps(1);
+    EXPECT_FALSE(set->activeSelf());
+    carControls->SetActive(true);
+    // A vehicle without a winch point.
+    GameObject* bare = r.k.w.Create("Bare");
+    bare->AddComponent<Rigidbody>()->useGravity = false;
+    r.k.gm->playerTransform = bare->transform();
+    r.k.Steps(1);
+    EXPECT_FALSE(set->activeSelf());
+}
+
+TEST(Winch, ARescueToARoadLetsGoOfTheAnchor) {
+    WinchRig r;
+    r.k.ResetPoint(r.point->position() + Vector3{0, 0, -20});
+    r.AnchorAt(r.point->position() + Vector3{0, 0, 20});
+    r.k.gm->RescueButton();
+    EXPECT_FALSE(r.winch->Attached());
+    EXPECT_EQ(r.stops, 1);
+}
