@@ -128,8 +128,6 @@ FogBytes FogOfWar::Usable(FogBytes saved) {
         Debug::LogWarning(Str("The saved map of explored ground has ", saved->size(), " cells where this map has ",
                               cells, "; it is left aside and the map starts unexplored"));
     auto fresh = std::make_shared<std::vector<uint8_t>>(cells, uint8_t{255});
-    // The cache holds the grid in use from now on, so the unusable one is warned of once.
-    if (saved && PlayerData::fogOfWar == saved) PlayerData::fogOfWar = fresh;
     return fresh;
 }
 
@@ -150,16 +148,21 @@ void FogOfWar::Init() {
         Debug::LogError("FogOfWar: the shader \"FogOfWarShader\" is missing; the fog is not drawn");
     }
     _values = Usable(PlayerData::fogOfWar);
+    // The cache shares the live grid, so leaving the scene keeps what was explored.
+    PlayerData::fogOfWar = _values;
     _transform = transform();
     _camera = GetComponent<Camera>();
     if (_camera) _camera->depthTextureMode |= DepthTextureMode::Depth;
     UpdateTexture();
 }
 
+FogBytes FogOfWar::GetFogValues() { return _values ? _values : PlayerData::fogOfWar; }
+
 void FogOfWar::SetFogValues(FogBytes values) {
     // Before Init the grid comes from the player data's cache.
     if (!_values) return;
     _values = Usable(std::move(values));
+    PlayerData::fogOfWar = _values;
 }
 
 void FogOfWar::Update() {

@@ -145,8 +145,9 @@ class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHold
     void SetAll(uint8_t value);
     void SetAllFromConsole(int value) { SetAll(static_cast<uint8_t>(Mathf::Clamp(value, 0, 255))); }
 
-    // FogValuesHolder: the grid itself, shared with the save.
-    FogBytes GetFogValues() override { return _values; }
+    // FogValuesHolder: the grid itself, shared with the save. Before Init (the
+    // game manager saves just before it) that is the grid Init will take.
+    FogBytes GetFogValues() override;
     void SetFogValues(FogBytes values) override;
 
     uint8_t GetFogValue(Vector3 position) const;
