@@ -7,6 +7,9 @@
 namespace th {
 
 namespace {
+// What the clear-fog camera clears to: pixels of this colour show the fogged image.
+const Color kClearKey(1, 0, 1, 1);
+
 void setRow(Matrix4x4& m, int row, Vector3 v) {
     m(row, 0) = v.x;
     m(row, 1) = v.y;
@@ -115,10 +118,10 @@ void FogOfWar::RenderClearFog(RenderTexture& source, RenderTexture& destination,
     cam->orthographic = fogCam.orthographic;
     cam->orthographicSize = fogCam.orthographicSize;
     cam->rect = fogCam.rect;
-    // Cleared to nothing rather than to the sky, so the shader can tell the
-    // chosen layers' pixels from the rest.
+    // Cleared to a key colour rather than to the sky, so the shader can tell
+    // the chosen layers' pixels from the rest.
     cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0, 0, 0, 0);
+    cam->backgroundColor = kClearKey;
     cam->cullingMask = clearFogMask;
     cam->setEnabled(false);  // drawn here only
 
@@ -136,6 +139,7 @@ void FogOfWar::RenderClearFog(RenderTexture& source, RenderTexture& destination,
     if (auto shader = Shader::Find("ClearFogShader")) {
         Material m(shader);
         m.SetTexture("_SkyboxTex", clear);
+        m.SetColor("_ClearKey", kClearKey);
         CustomGraphicsBlit(source, destination, m);
     } else {
         Graphics::Blit(source, destination);
