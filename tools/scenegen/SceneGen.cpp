@@ -114,7 +114,7 @@ public:
         for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
                            &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones, &Builder::Roads,
                            &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
-                           &Builder::Winch, &Builder::MudTraps, &Builder::Managers})
+                           &Builder::Winch, &Builder::MudTraps, &Builder::MapRig, &Builder::Managers})
             for (auto& o : (this->*part)()) objects.push_back(std::move(o));
         return scene;
     }
@@ -241,6 +241,7 @@ private:
         c["nearClipPlane"] = 0.3;
         c["farClipPlane"] = 900;
         c["depthTextureMode"] = "Depth";
+        c["cullingMask"] = WorldLayers();
         Json cull = Json::array();
         for (int i = 0; i < 32; ++i) cull.push_back(0);
         cull[15] = 160;  // props
@@ -268,6 +269,7 @@ private:
         mgr["hiddenFromCab"] = Json::array({"Glass"});  // the driver looks through the windscreen
         components(cam).push_back(mgr);
         components(cam).push_back(component("AudioListener"));
+        components(cam).push_back(FogOfWar());  // before the grade, so the fog is graded too
         Json grade = component("ColorGrading");
         grade["saturation"] = 1.1;
         grade["contrast"] = 1.05;
@@ -887,6 +889,135 @@ private:
         return {givers, goals};
     }
 
+    // ---- the fog of war and the map ----
+
+    // Every layer but the map's plane, which only the map cameras see.
+    static Json WorldLayers() {
+        Json all = Json::array();
+        for (const char* l : {"Default", "TransparentFX", "Ignore Raycast", "Water", "UI", "Terrain", "Dirt", "Vehicle",
+                              "TrafficCar", "Cargo", "Trigger", "Pedestrian", "Props", "Trees", "Winch", "Glass",
+                              "TreeCrowns", "Sight"})
+            all.push_back(l);
+        return all;
+    }
+
+    // The fog over the whole terrain, a cell 4 m across. Unexplored ground lies
+    // under a haze like the air's, explored ground under a third of it.
+    Json FogOfWar() {
+        const Json& f = layout_["fog"];
+        Json fog = component("FogOfWar");
+        fog["mapResolution"] = 256;
+        fog["mapSize"] = f["mapSize"];
+        fog["mapOffset"] = f["mapOffset"];
+        fog["fogColor"] = Json::array({0.62, 0.69, 0.74, 0.93});
+        fog["partialFogAmount"] = 0.35;
+        fog["fogEdgeRadius"] = 0.3;
+        fog["fieldOfViewPenetration"] = 3;
+        return fog;
+    }
+
+    // The map: a picture of the map taken from above at the start, laid on a
+    // plane far under the world that only the map screen's and the minimap's
+    // cameras see, each drawing the fog over it.
+    std::vector<Json> MapRig() {
+        const Json& f = layout_["fog"];
+        double size = f["mapSize"], ox = f["mapOffset"][0], oz = f["mapOffset"][1];
+        const double planeY = -1000;
+        Json map = object("Map");
+        map["layer"] = "Map";
+        Json picture = component("MapPicture");
+        picture["pictureCamera"] = "/Map/Picture Camera";
+        picture["plane"] = "/Map/Plane";
+        components(map).push_back(picture);
+
+        Json shot = object("Picture Camera");
+        shot["position"] = vec(ox, 400, oz);
+        shot["rotation"] = vec(90, 0, 0);
+        Json sc = component("Camera");
+        sc["enabled"] = false;
+        sc["orthographic"] = true;
+        sc["orthographicSize"] = size / 2;
+        sc["nearClipPlane"] = 1;
+        sc["farClipPlane"] = 1400;
+        sc["renderShadows"] = false;
+        sc["cullingMask"] = Json::array({"Default", "Water", "Terrain", "Dirt", "Props", "TreeCrowns"});
+        components(shot).push_back(sc);
+        children(map).push_back(shot);
+
+        Json plane = object("Plane");
+        plane["layer"] = "Map";
+        plane["position"] = vec(ox, planeY, oz);
+        plane["scale"] = vec(size / 10, 1, size / 10);
+        Json mf = component("MeshFilter");
+        mf["mesh"] = "primitive:plane";
+        components(plane).push_back(mf);
+        Json mr = component("MeshRenderer");
+        mr["materials"] = Json::array({"materials/map_picture.json"});
+        mr["shadowCastingMode"] = "Off";
+        mr["receiveShadows"] = false;
+        components(plane).push_back(mr);
+        children(map).push_back(plane);
+
+        auto mapCamera = [&](const std::string& name, double depth) {
+            Json o = object(name);
+            o["position"] = vec(ox, planeY + 50, oz);
+            o["rotation"] = vec(90, 0, 0);
+            Json c = component("Camera");
+            c["enabled"] = false;
+            c["orthographic"] = true;
+            c["orthographicSize"] = size / 2;
+            c["nearClipPlane"] = 1;
+            c["farClipPlane"] = 100;
+            c["depth"] = depth;
+            c["clearFlags"] = "SolidColor";
+            c["backgroundColor"] = Json::array({0.1, 0.12, 0.13, 1});
+            c["cullingMask"] = Json::array({"Map"});
+            c["renderShadows"] = false;
+            components(o).push_back(c);
+            components(o).push_back(component("FogOfWarSecondary"));
+            return o;
+        };
+        children(map).push_back(mapCamera("Map Camera", 10));
+        children(map).push_back(mapCamera("Minimap Camera", 5));
+
+        Json screen = component("MapScreen");
+        screen["panel"] = "/Map HUD/Screen";
+        screen["mapCamera"] = "/Map/Map Camera";
+        screen["icons"] = "/Map HUD/Screen/Icons";
+        screen["playerIcon"] = "/Map HUD/Screen/Icons/Player";
+        screen["hiddenWhileOpen"] = Json::array({"/Map HUD/Minimap", "/Map HUD/MapButton"});
+        screen["goalIcon"] = "/Map HUD/Screen/Icons/Goal";
+        screen["giverIcon"] = "/Map HUD/Screen/Icons/Giver";
+        screen["stationIcon"] = "/Map HUD/Screen/Icons/Station";
+        screen["repairIcon"] = "/Map HUD/Screen/Icons/Repair";
+        screen["resetIcon"] = "/Map HUD/Screen/Icons/Reset";
+        screen["explored"] = "/Map HUD/Screen/Bar/Explored";
+        screen["headingLabel"] = "/Map HUD/Screen/Bar/Heading/Label";
+        Json marks = Json::object();
+        marks["taskGivers"] = Json::array();
+        for (auto& giver : freeride_["givers"]) marks["taskGivers"].push_back("/Task Givers/" + giver["at"].get<std::string>());
+        marks["stations"] = Json::array({"/Fuel Station"});
+        marks["repairStations"] = Json::array({"/Repair Station"});
+        // The first two reset points lie on the stations' pads, which have their own icons.
+        marks["resetPoints"] = Json::array();
+        for (size_t i = 2; i < layout_["resetPoints"].size(); ++i)
+            marks["resetPoints"].push_back("/Reset Points/" + layout_["resetPoints"][i]["name"].get<std::string>());
+        screen["marks"] = marks;
+        components(map).push_back(screen);
+
+        Json mini = component("Minimap");
+        mini["minimapCamera"] = "/Map/Minimap Camera";
+        mini["frame"] = "/Map HUD/Minimap/View";
+        mini["playerIcon"] = "/Map HUD/Minimap/View/Player";
+        mini["north"] = "/Map HUD/Minimap/View/North";
+        components(map).push_back(mini);
+
+        Json hud = Json::object();
+        hud["prefab"] = "ui/map";
+        hud["name"] = "Map HUD";
+        return {map, hud};
+    }
+
     // ---- the heads-up display and the managers ----
 
     std::vector<Json> Hud() {
@@ -1038,6 +1169,7 @@ private:
         for (auto& p : layout_["resetPoints"]) res.push_back("/Reset Points/" + p["name"].get<std::string>());
         g["resPoints"] = res;
         g["playerMark"] = "/PlayerMark";
+        g["fogOfWar"] = "/Main Camera";
         g["treeBreak"] = "/Audio/TreeBreak";
         g["MudAudioSource"] = "/Audio/Mud";
         g["SplashAudioSource"] = "/Audio/Splash";

@@ -43,6 +43,8 @@ class Camera : public Behaviour {
     DepthTextureMode depthTextureMode = DepthTextureMode::None;
     std::shared_ptr<RenderTexture> targetTexture;
     float depth = 0;
+    // Off for views that show nothing lit by the sun (a map): no shadow pass for them.
+    bool renderShadows = true;
 
     template <class V>
     void Reflect(V& v) {
@@ -61,6 +63,7 @@ class Camera : public Behaviour {
         v.field("depthTextureMode", depthTextureMode);
         v.field("targetTexture", targetTexture);
         v.field("depth", depth);
+        v.field("renderShadows", renderShadows);
         v.method("Render", &Camera::Render);
     }
 

@@ -288,6 +288,13 @@ const std::vector<Shape>& shapes() {
              for (float x : {-0.4f, -0.1f, 0.2f}) i.line(x, -0.42f, x + 0.2f, 0.42f, 0.07f, i.dark);
              i.line(0.42f, 0.34f, 0.98f, 0.34f, 0.08f, i.col);
          }},
+        {"map", true, [](Icon& i) {  // a map folded in three, a route across it
+             i.poly({{-0.85f, 0.62f}, {-0.3f, 0.8f}, {-0.3f, -0.62f}, {-0.85f, -0.8f}}, i.col);
+             i.poly({{-0.24f, 0.8f}, {0.24f, 0.62f}, {0.24f, -0.8f}, {-0.24f, -0.62f}}, i.col);
+             i.poly({{0.3f, 0.62f}, {0.85f, 0.8f}, {0.85f, -0.62f}, {0.3f, -0.8f}}, i.col);
+             i.line(-0.7f, -0.45f, -0.1f, 0.1f, 0.08f, i.dark);
+             i.line(-0.1f, 0.1f, 0.6f, 0.45f, 0.08f, i.dark);
+         }},
     };
     return list;
 }

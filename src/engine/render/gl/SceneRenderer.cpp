@@ -199,6 +199,7 @@ void SceneRenderer::SetupGlobals(const View& v, Rect vp) {
 // ---------------------------------------------------------------- shadows
 
 void SceneRenderer::ShadowPass(const View& v) {
+    if (!v.camera->renderShadows) return;
     Light* sun = RenderSettings::sun();
     float dist = std::min(QualitySettings::shadowDistance(), v.far);
     if (!sun || !sun->isLive() || sun->shadows == LightShadows::None || sun->intensity <= 0 || dist <= 0 ||
