@@ -5,6 +5,7 @@
 
 #include "core/PlayerData.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/render/Graphics.hpp"
 
 namespace th {
@@ -251,6 +252,17 @@ Vector2 FogOfWar::WorldPositionToFogPositionNormalized(Vector3 p) const {
 Vector3 FogOfWar::ModePositionToWorld(Vector2 p, float height) const {
     return mode == FogOfWarMode::Mode3D ? Vector3(p.x, height, p.y) : Vector3(p.x, p.y, height);
 }
+
+namespace {
+// For scripts: the share of the live map explored, 0..1 (0 with no map).
+const bool registered = [] {
+    Console::RegisterValue("explored", [] {
+        FogOfWar* fog = FogOfWar::current.get();
+        return Value(fog ? static_cast<double>(fog->ExploredShare()) : 0.0);
+    });
+    return true;
+}();
+}  // namespace
 
 TH_REGISTER(FogOfWar)
 
