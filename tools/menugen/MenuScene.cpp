@@ -977,6 +977,7 @@ Node Settings() {
                 {"Horn", {"Horn"}},
                 {"Lights", {"Lights"}},
                 {"Camera", {"Camera"}},
+                {"Map / zoom", {"Map", "MapZoom"}},
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
                 {"Winch / pull in / let go", {"Winch", "WinchPull", "WinchStop"}},
