@@ -64,6 +64,7 @@ std::string padLabel(std::string control) {
                                                              {"y", "Y"},
                                                              {"start", "Start"},
                                                              {"back", "Back"},
+                                                             {"guide", "Guide"},
                                                              {"leftshoulder", "LB"},
                                                              {"rightshoulder", "RB"},
                                                              {"leftstick", "L3"},
