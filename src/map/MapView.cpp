@@ -281,10 +281,11 @@ void MapScreen::LayOutIcons() {
         shown = t && t->gameObject()->activeInHierarchy();
         return shown ? t->position() : Vector3();
     };
+    // Reset points first: givers and stations standing on one lie over it.
+    placeAll(resetIcons_, resetIcon, marks.resetPoints, ofTransform);
     placeAll(giverIcons_, giverIcon, marks.taskGivers, ofTransform);
     placeAll(stationIcons_, stationIcon, marks.stations, ofTransform);
     placeAll(repairIcons_, repairIcon, marks.repairStations, ofTransform);
-    placeAll(resetIcons_, resetIcon, marks.resetPoints, ofTransform);
     Vector3 goal;
     bool hasGoal = MapGoal(goal);
     place(goalIcon.get(), goal, hasGoal);

@@ -103,7 +103,8 @@ public:
           missions_(readJson(assets + "/game/missions.json")),
           freeride_(readJson(assets + "/game/freeride.json")),
           links_(readJson(assets + "/game/hud_links.json")),
-          mudTraps_(readJson(assets + "/game/mud_traps.json")) {
+          mudTraps_(readJson(assets + "/game/mud_traps.json")),
+          assets_(assets) {
         IndexPlaces();
     }
 
@@ -1015,7 +1016,58 @@ private:
         Json hud = Json::object();
         hud["prefab"] = "ui/map";
         hud["name"] = "Map HUD";
-        return {map, hud};
+        return {map, hud, SightBlockers()};
+    }
+
+    // What hides the land behind a hill from the fog's units: a box inside
+    // each 32 m square of the terrain that stands 10 m or more above the low
+    // ground round it, from under that ground up to just below the square's
+    // lowest point. Wholly under the surface, the boxes meet no ray from
+    // above; on their own layer, they touch nothing.
+    Json SightBlockers() {
+        const Json& t = layout_["terrain"];
+        Json data = readJson(assets_ + "/" + t["data"].get<std::string>());
+        int res = data["resolution"];
+        double sizeX = data["size"][0], sizeY = data["size"][1];
+        std::string file = assets_ + "/terrain/" + data["heights"].get<std::string>();
+        std::ifstream in(file, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        if (bytes.size() != static_cast<size_t>(res) * res * 2) throw std::runtime_error("cannot read " + file);
+        auto height = [&](int x, int z) {
+            size_t i = (static_cast<size_t>(z) * res + x) * 2;
+            return (bytes[i] | (bytes[i + 1] << 8)) / 65535.0 * sizeY;
+        };
+        const double tile = 32;
+        int n = static_cast<int>(sizeX / tile);
+        int step = static_cast<int>((res - 1) / (sizeX / tile));  // height samples a tile
+        std::vector<double> low(static_cast<size_t>(n) * n, 1e9);
+        for (int tz = 0; tz < n; ++tz)
+            for (int tx = 0; tx < n; ++tx)
+                for (int j = 0; j <= step; ++j)
+                    for (int i = 0; i <= step; ++i) {
+                        double h = height(std::min(res - 1, tx * step + i), std::min(res - 1, tz * step + j));
+                        low[tz * n + tx] = std::min(low[tz * n + tx], h);
+                    }
+        Json root = object("Sight Blockers");
+        root["layer"] = "Sight";
+        double x0 = t["position"][0], z0 = t["position"][2];
+        for (int tz = 0; tz < n; ++tz)
+            for (int tx = 0; tx < n; ++tx) {
+                double base = 1e9;
+                for (int z = std::max(0, tz - 2); z <= std::min(n - 1, tz + 2); ++z)
+                    for (int x = std::max(0, tx - 2); x <= std::min(n - 1, tx + 2); ++x) base = std::min(base, low[z * n + x]);
+                double top = low[tz * n + tx] - 1;
+                if (low[tz * n + tx] - base < 10) continue;
+                double bottom = base - 2;
+                Json o = object("Hill " + std::to_string(tx) + "," + std::to_string(tz));
+                o["layer"] = "Sight";
+                o["position"] = vec(x0 + (tx + 0.5) * tile, (top + bottom) / 2, z0 + (tz + 0.5) * tile);
+                Json box = component("BoxCollider");
+                box["size"] = vec(tile, top - bottom, tile);
+                components(o).push_back(box);
+                children(root).push_back(o);
+            }
+        return root;
     }
 
     // ---- the heads-up display and the managers ----
@@ -1180,6 +1232,7 @@ private:
     }
 
     Json layout_, missions_, freeride_, links_, mudTraps_;
+    std::string assets_;
     std::map<std::string, Place> places_;
     std::map<std::string, Json> loseZones_;
     std::map<std::string, Json> chains_;
