@@ -5,6 +5,8 @@
 // with the minimap, and with the map screen open.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "FrameTimes.hpp"
 #include "app/GameStartup.hpp"
 #include "core/GameManager.hpp"
@@ -91,6 +93,20 @@ static void BM_GameFrameRenderedFog(benchmark::State& state) {
     });
     state.counters["median_ms"] = bench::Percentile(ms, 0.5);
     state.counters["draw_calls"] = r->lastDrawCalls();
+    // The image effects' share, with the GPU waited for between passes: the
+    // fog pass (and the grade) of every camera drawn.
+    r->SetPassTiming(true);
+    std::vector<double> effects;
+    for (int i = 0; i < 30; ++i) {
+        w.Frame(1.0 / 60.0);
+        double sum = 0;
+        for (const RenderPassCost& p : r->lastPasses())
+            if (p.name == "effects") sum += p.ms;
+        effects.push_back(sum);
+    }
+    r->SetPassTiming(false);
+    std::sort(effects.begin(), effects.end());
+    state.counters["effects_ms"] = bench::Percentile(effects, 0.5);
 }
 
 BENCHMARK(BM_FogUpdate)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -5,6 +5,7 @@
 
 #include "core/GameManager.hpp"
 #include "engine/app/Screen.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "map/FogOfWar.hpp"
 #include "map/MapView.hpp"
@@ -131,4 +132,60 @@ TEST_F(MapScreens, TheMinimapRidesOverThePlayerNorthUpOrHeadingUp) {
     map->ToggleMinimapHeading();
     EXPECT_TRUE(Minimap::headingUp());
     map->ToggleMinimapHeading();
+}
+
+TEST_F(MapScreens, FingersAMouseAndTheSticksMoveAndZoomTheMap) {
+    map->Open();
+    w.Step(1);
+    map->Zoom(0.25f);  // a quarter of the map's height in view, room to move
+    Rect view = map->mapCamera->pixelRect();
+    float perPixel = 2 * map->halfHeight / view.height;
+    Vector2 start = map->centre, mid = view.center();
+
+    // A finger dragged 100 pixels to the right pulls the map with it: the view goes west.
+    Input::SimulateTouch(0, mid, true);
+    w.Step(1);
+    Input::SimulateTouch(0, mid + Vector2(100, 0), true);
+    w.Step(1);
+    Input::SimulateTouch(0, mid + Vector2(100, 0), false);
+    w.Step(1);
+    EXPECT_NEAR(map->centre.x, start.x - 100 * perPixel, perPixel * 2);
+    EXPECT_NEAR(map->centre.y, start.y, perPixel * 2);
+
+    // Two fingers drawn apart zoom in.
+    float before = map->halfHeight;
+    Input::SimulateTouch(0, mid - Vector2(50, 0), true);
+    Input::SimulateTouch(1, mid + Vector2(50, 0), true);
+    w.Step(1);
+    Input::SimulateTouch(0, mid - Vector2(100, 0), true);
+    Input::SimulateTouch(1, mid + Vector2(100, 0), true);
+    w.Step(1);
+    Input::SimulateTouch(0, mid, false);
+    Input::SimulateTouch(1, mid, false);
+    w.Step(1);
+    EXPECT_NEAR(map->halfHeight, before / 2, before * 0.05f);
+
+    // The mouse drags too; the stick pans north, the zoom axis zooms while the game is paused.
+    start = map->centre;
+    Input::SimulateMouseMove(mid);
+    Input::SimulateMouseButton(0, true);
+    w.Step(1);
+    Input::SimulateMouseMove(mid + Vector2(0, -80));
+    w.Step(1);
+    Input::SimulateMouseButton(0, false);
+    w.Step(1);
+    perPixel = 2 * map->halfHeight / view.height;
+    EXPECT_NEAR(map->centre.y, start.y + 80 * perPixel, perPixel * 2) << "dragged down, the view goes north";
+
+    start = map->centre;
+    before = map->halfHeight;
+    Input::SimulateAxis("Vertical", 1);
+    Input::SimulateAxis("MapZoom", 1);
+    w.Step(30);
+    Input::SimulateAxis("Vertical", 0);
+    Input::SimulateAxis("MapZoom", 0);
+    w.Step(1);
+    EXPECT_GT(map->centre.y, start.y + 1);
+    EXPECT_LT(map->halfHeight, before * 0.9f);
+    EXPECT_EQ(Time::timeScale(), 0);
 }
