@@ -188,4 +188,12 @@ TEST_F(MapScreens, FingersAMouseAndTheSticksMoveAndZoomTheMap) {
     EXPECT_GT(map->centre.y, start.y + 1);
     EXPECT_LT(map->halfHeight, before * 0.9f);
     EXPECT_EQ(Time::timeScale(), 0);
+
+    // The minimap's switch has its key on the map screen.
+    bool was = Minimap::headingUp();
+    Input::SimulateButton("MapHeading", true);
+    w.Step(1);
+    Input::SimulateButton("MapHeading", false);
+    w.Step(1);
+    EXPECT_NE(Minimap::headingUp(), was);
 }

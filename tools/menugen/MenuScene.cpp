@@ -977,7 +977,7 @@ Node Settings() {
                 {"Horn", {"Horn"}},
                 {"Lights", {"Lights"}},
                 {"Camera", {"Camera"}},
-                {"Map / zoom", {"Map", "MapZoom"}},
+                {"Map / zoom / minimap", {"Map", "MapZoom", "MapHeading"}},
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
                 {"Winch / pull in / let go", {"Winch", "WinchPull", "WinchStop"}},
