@@ -277,13 +277,20 @@ void MapScreen::LayOutIcons() {
         for (size_t i = n; i < pool.size(); ++i)
             if (pool[i]) pool[i]->gameObject()->SetActive(false);
     };
+    FogOfWar* fog = FogOfWar::current.get();
     auto ofTransform = [](const Ref<Transform>& t, bool& shown) {
         shown = t && t->gameObject()->activeInHierarchy();
         return shown ? t->position() : Vector3();
     };
+    // Task givers and reset points show once the player has been near them.
+    auto discovered = [&](const Ref<Transform>& t, bool& shown) {
+        Vector3 p = ofTransform(t, shown);
+        shown = shown && (!fog || !fog->IsInCompleteFog(p));
+        return p;
+    };
     // Reset points first: givers and stations standing on one lie over it.
-    placeAll(resetIcons_, resetIcon, marks.resetPoints, ofTransform);
-    placeAll(giverIcons_, giverIcon, marks.taskGivers, ofTransform);
+    placeAll(resetIcons_, resetIcon, marks.resetPoints, discovered);
+    placeAll(giverIcons_, giverIcon, marks.taskGivers, discovered);
     placeAll(stationIcons_, stationIcon, marks.stations, ofTransform);
     placeAll(repairIcons_, repairIcon, marks.repairStations, ofTransform);
     Vector3 goal;

@@ -72,8 +72,13 @@ TEST_F(MapScreens, OpeningPausesAndShowsTheIconsWhereThePlacesAre) {
         for (auto& c : map->icons->transform()->children()) n += c->gameObject()->activeSelf();
         return n;
     };
+    int fresh = shown();
+    EXPECT_GE(fresh, 3) << "the player and the two stations";
+    // Givers and reset points show where the player has been.
+    FogOfWar::current->SetAll(0);
+    w.Step(1);
     int whole = shown();
-    EXPECT_GT(whole, 10) << "player, stations, givers, reset points";
+    EXPECT_GT(whole, fresh + 10) << "every giver and reset point";
     map->Zoom(0.01f);
     EXPECT_FLOAT_EQ(map->halfHeight, map->minHalfHeight);
     map->centre = {fuel->position().x, fuel->position().z};
