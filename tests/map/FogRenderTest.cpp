@@ -5,6 +5,7 @@
 #include "core/PlayerData.hpp"
 #include "map/FogOfWar.hpp"
 #include "map/FogOfWarUnit.hpp"
+#include "map/MapView.hpp"
 #include "support/RenderFixture.hpp"
 
 using namespace th;
@@ -120,4 +121,47 @@ TEST_F(FogImage, TheClearPassShowsItsLayersThroughTheFog) {
     Near(At(*cam, {-30, 0, -20}), Color(1, 0, 0), "the ground beside it, fogged");
     EXPECT_EQ(FogOfWar::clearFogCameras(), 1);
     EXPECT_EQ(GameObject::Find("TempSkyboxFogCamera"), nullptr) << "gone after the image";
+}
+
+TEST_F(FogImage, TheMapPictureIsTakenFromAboveAndShownOnlyToTheMapCamera) {
+    PlayerData::ResetClassState();
+    int mapLayer = LayerMask::NameToLayer("Map");
+    ASSERT_GE(mapLayer, 0);
+    // The world: a red field west of a green one, under a camera that never looks at the map.
+    AddMesh(Primitives::Plane(), Make("Unlit", Color::red), {-25, 0, 0}, {5, 1, 10});
+    AddMesh(Primitives::Plane(), Make("Unlit", Color::green), {25, 0, 0}, {5, 1, 10});
+    GameObject* shot = world.Create("Picture Camera");
+    shot->transform()->setPosition({0, 50, 0});
+    shot->transform()->setEulerAngles({90, 0, 0});
+    auto* pictureCam = shot->AddComponent<Camera>();
+    pictureCam->setEnabled(false);
+    pictureCam->orthographic = true;
+    pictureCam->orthographicSize = 50;
+    pictureCam->nearClipPlane = 1;
+    pictureCam->farClipPlane = 100;
+    pictureCam->cullingMask = ~(1 << mapLayer);
+    // The map: its plane far below, seen by the map camera alone.
+    GameObject* plane = AddMesh(Primitives::Plane(), std::make_shared<Material>(Shader::Find("MapPicture")),
+                                {0, -1000, 0}, {10, 1, 10});
+    plane->setLayer(mapLayer);
+    GameObject* mapObj = world.Create("Map Camera");
+    mapObj->transform()->setPosition({0, -950, 0});
+    mapObj->transform()->setEulerAngles({90, 0, 0});
+    auto* mapCam = mapObj->AddComponent<Camera>();
+    mapCam->orthographic = true;
+    mapCam->orthographicSize = 50;
+    mapCam->nearClipPlane = 1;
+    mapCam->farClipPlane = 100;
+    mapCam->cullingMask = 1 << mapLayer;
+    mapCam->clearFlags = CameraClearFlags::SolidColor;
+    mapCam->backgroundColor = Color(0, 0, 1, 1);
+    auto* picture = world.Add<MapPicture>("Map");
+    picture->pictureCamera = pictureCam;
+    picture->plane = plane->GetComponent<MeshRenderer>();
+    picture->resolution = 128;
+    Frame();  // the picture is taken at the end of the first frame
+    Frame();
+    ASSERT_TRUE(picture->picture());
+    Near(At(*mapCam, {-25, -1000, 0}), Color::red, "west on the map");
+    Near(At(*mapCam, {25, -1000, 0}), Color::green, "east on the map");
 }
