@@ -1,8 +1,8 @@
 // The fog of war in the game scene: one update of the player's unit (its
 // circle with sight against the buildings, and the texture upload) at 128 and
 // 256 cells a side; the headless frame with the fog and its units on and off;
-// and the rendered frame at 1280 x 720 with the fog's image effect on and off,
-// with the minimap, and with the map screen open.
+// the rendered frame at 1280 x 720 with the fog's image effect on and off,
+// with the minimap, and with the map screen open; and the map's picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,6 +109,30 @@ static void BM_GameFrameRenderedFog(benchmark::State& state) {
     state.counters["effects_ms"] = bench::Percentile(effects, 0.5);
 }
 
+// The one-off picture of the whole map the map cameras show (taken at the scene's first frame).
+static void BM_MapPicture(benchmark::State& state) {
+    World w(WorldOptions{false, 1});
+    std::string error;
+    RenderSystem* r = InstallOffscreenRenderer(w, 1280, 720, error);
+    if (!r) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    StartFreeRide(w);
+    MapPicture* picture = FindObjectOfType<MapPicture>();
+    if (!picture) {
+        state.SkipWithError("no map picture");
+        return;
+    }
+    r->WaitForGpu();
+    std::vector<double> ms = bench::TimeEach(state, [&] {
+        picture->Take();
+        r->WaitForGpu();
+    });
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+}
+
+BENCHMARK(BM_MapPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FogUpdate)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_GameFrameHeadlessFog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRenderedFog)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
