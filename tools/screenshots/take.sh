@@ -19,4 +19,5 @@ shot menu stations.txt
 shot menu rescue.txt
 shot menu dusk.txt
 shot menu winch.txt
+shot menu map.txt
 ls -1 docs/screenshots
