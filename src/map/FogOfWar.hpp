@@ -101,6 +101,9 @@ class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHold
     FogOfWarMode mode = FogOfWarMode::Mode3D;
     FilterMode filterMode = FilterMode::Bilinear;
     Color fogColor{0, 0, 0, 1};
+    // On this object's own camera, the fog takes the air's haze colour (which
+    // the time of day changes) and keeps fogColor's alpha; other cameras keep fogColor.
+    bool colorFromAir = false;
     bool clearFog = false;
     LayerMask clearFogMask = -1;
     float fieldOfViewPenetration = 1;
@@ -118,6 +121,7 @@ class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHold
         v.field("mode", mode);
         v.field("filterMode", filterMode);
         v.field("fogColor", fogColor);
+        v.field("colorFromAir", colorFromAir);
         v.field("clearFog", clearFog);
         v.field("clearFogMask", clearFogMask);
         v.field("fieldOfViewPenetration", fieldOfViewPenetration);

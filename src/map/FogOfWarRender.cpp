@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/render/Graphics.hpp"
+#include "engine/render/Light.hpp"
 #include "map/FogOfWar.hpp"
 
 namespace th {
@@ -88,7 +89,12 @@ void FogOfWar::RenderFog(RenderTexture& source, RenderTexture& destination, Came
 
 void FogOfWar::RenderFogFull(RenderTexture& source, RenderTexture& destination, Camera& cam, Transform& camTransform) {
     Material& m = *material_;
-    m.SetColor("_FogColor", fogColor);
+    Color colour = fogColor;
+    if (colorFromAir && &cam == _camera.get()) {
+        Color air = RenderSettings::fogColor();
+        colour = Color(air.r, air.g, air.b, fogColor.a);
+    }
+    m.SetColor("_FogColor", colour);
     m.SetMatrix("_FrustumCornersWS", CalculateCameraFrustumCorners(cam, camTransform));
     Vector3 eye = camTransform.position();
     m.SetVector("_CameraWS", Vector4(eye.x, eye.y, eye.z, 0));

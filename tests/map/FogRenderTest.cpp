@@ -108,6 +108,15 @@ TEST_F(FogImage, AFurtherCameraDrawsTheSameFog) {
     EXPECT_TRUE(map->depthTextureMode & DepthTextureMode::Depth);
     Near(At(*map, {20, 0, 20}), Color::white, "in view, on the map");
     Near(At(*map, {-30, 0, -30}), Color(1, 0, 0), "unexplored, on the map");
+
+    // Taking the air's colour (dusk, night) changes the fog's own camera only.
+    fog->colorFromAir = true;
+    Color was = RenderSettings::fogColor();
+    RenderSettings::setFogColor(Color(0, 1, 0, 1));
+    Frame();
+    RenderSettings::setFogColor(was);
+    Near(At(*cam, {-30, 0, -30}), Color(0, 1, 0), "unexplored, in the air's colour");
+    Near(At(*map, {-30, 0, -30}), Color(1, 0, 0), "the map keeps its own");
 }
 
 TEST_F(FogImage, TheClearPassShowsItsLayersThroughTheFog) {

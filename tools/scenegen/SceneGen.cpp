@@ -903,14 +903,16 @@ private:
     }
 
     // The fog over the whole terrain, a cell 4 m across. Unexplored ground lies
-    // under a haze like the air's, explored ground under a third of it.
+    // under the air's haze (whatever the time of day), explored ground under a
+    // third of it.
     Json FogOfWar() {
         const Json& f = layout_["fog"];
         Json fog = component("FogOfWar");
         fog["mapResolution"] = 256;
         fog["mapSize"] = f["mapSize"];
         fog["mapOffset"] = f["mapOffset"];
-        fog["fogColor"] = Json::array({0.62, 0.69, 0.74, 0.93});
+        fog["fogColor"] = Json::array({0.62, 0.69, 0.74, 0.93});  // the map's; the 3D view takes the air's
+        fog["colorFromAir"] = true;
         fog["partialFogAmount"] = 0.35;
         fog["fogEdgeRadius"] = 0.3;
         fog["fieldOfViewPenetration"] = 3;
