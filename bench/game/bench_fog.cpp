@@ -12,6 +12,7 @@
 #include "core/GameManager.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/physics/Physics.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "map/FogOfWar.hpp"
@@ -32,7 +33,9 @@ FogOfWarUnit* PlayersUnit() {
     return gm && gm->playerTransform ? gm->playerTransform->GetComponent<FogOfWarUnit>() : nullptr;
 }
 void SetFogOn(bool on) {
-    for (FogOfWarUnit* u : FindObjectsOfType<FogOfWarUnit>()) u->setEnabled(on);
+    FogOfWarUnit* driven = PlayersUnit();
+    for (FogOfWarUnit* u : FindObjectsOfType<FogOfWarUnit>(true)) u->setEnabled(on && u == driven);
+    if (DrivenVehicleFog* d = FindObjectOfType<DrivenVehicleFog>()) d->setEnabled(on);
     if (FogOfWar* fog = FogOfWar::current.get()) fog->setEnabled(on);
 }
 }  // namespace
@@ -50,13 +53,16 @@ static void BM_FogUpdate(benchmark::State& state) {
     PlayerData::fogOfWar.reset();
     fog->mapResolution = static_cast<int>(state.range(0));
     fog->Init();
-    Vector3 at = unit->transform()->position();
+    // At the base among the buildings, or at the foot of the pass among the hills.
+    Vector3 at = state.range(1) == 0 ? unit->transform()->position() : Vector3(31.35f, 19.6f, 167.4f);
     std::vector<double> ms = bench::TimeEach(state, [&] {
         fog->Unfog(at, unit->radius, unit->lineOfSightMask);
         fog->UpdateTexture();
     });
     state.counters["median_ms"] = bench::Percentile(ms, 0.5);
     state.counters["cells"] = static_cast<double>(fog->mapResolution) * fog->mapResolution;
+    state.counters["obstacles"] =
+        static_cast<double>(Physics::OverlapSphere(at, unit->radius, unit->lineOfSightMask).size());
 }
 
 static void BM_GameFrameHeadlessFog(benchmark::State& state) {
@@ -133,7 +139,7 @@ static void BM_MapPicture(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MapPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FogUpdate)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_FogUpdate)->Args({128, 0})->Args({256, 0})->Args({128, 1})->Args({256, 1})->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_GameFrameHeadlessFog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRenderedFog)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 

@@ -105,7 +105,8 @@ void FogFill::UnfogCircleLineOfSight(std::vector<uint8_t>& values, const Collide
                                   ? Vector3(static_cast<float>(offset.x), 0, static_cast<float>(offset.y))
                                   : Vector3(static_cast<float>(offset.x), static_cast<float>(offset.y), 0);
                 RaycastHit hit;
-                if (reach > 0 && Physics::Raycast(worldPosition, dir.normalized(), hit, reach, layerMask)) {
+                if (reach > 0 && Physics::Raycast(worldPosition, dir.normalized(), hit, reach, layerMask,
+                                                 QueryTriggerInteraction::Ignore)) {
                     if (fog.fieldOfViewPenetration == 0) continue;
                     if (reach >= std::min(hit.distance + fog.fieldOfViewPenetration, worldRadius)) continue;
                 }
@@ -198,7 +199,8 @@ ColliderFogRectList FogOfWar::Obstacles(const FogFill& fill, int layerMask) cons
     if (layerMask == 0 || fill.radius <= 0) return list;
     Vector3 centre = fill.worldPosition;
     // No 2D physics here: in the x-y plane the sphere stands for the circle.
-    for (Collider* c : Physics::OverlapSphere(centre, fill.worldRadius, layerMask))
+    // Trigger volumes (goal zones, mud) are no walls.
+    for (Collider* c : Physics::OverlapSphere(centre, fill.worldRadius, layerMask, QueryTriggerInteraction::Ignore))
         if (c) list.Add(*c);
     list.ExtendToCircle(fill.position, fill.radius);
     list.Prune();

@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "map/FogOfWar.hpp"
+#include "map/FogOfWarUnit.hpp"
 
 namespace th {
 
@@ -304,6 +305,18 @@ void MapScreen::LayOutIcons() {
     }
 }
 
+// ---------------------------------------------------------------- the driven vehicle's unit
+
+void DrivenVehicleFog::LateUpdate() {
+    Transform* player = playerTransform();
+    if (player == driven_.get()) return;
+    driven_ = player;
+    for (FogOfWarUnit* u : FindObjectsOfType<FogOfWarUnit>(true)) {
+        bool onDriven = player && (u->transform() == player || u->transform()->IsChildOf(player));
+        u->setEnabled(onDriven);
+    }
+}
+
 // ---------------------------------------------------------------- the minimap
 
 void Minimap::setHeadingUp(bool on) {
@@ -345,5 +358,6 @@ void Minimap::OnDisable() {
 TH_REGISTER(MapPicture)
 TH_REGISTER(MapScreen)
 TH_REGISTER(Minimap)
+TH_REGISTER(DrivenVehicleFog)
 
 }  // namespace th

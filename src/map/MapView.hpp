@@ -144,6 +144,16 @@ private:
 // nowhere (between tasks, or a task without a zone).
 bool MapGoal(Vector3& position);
 
+// Only the vehicle being driven clears the fog: its unit runs, the parked
+// vehicles' units rest (free ride parks every vehicle of the table at the base).
+class DrivenVehicleFog : public MonoBehaviour {
+    TH_COMPONENT(DrivenVehicleFog, MonoBehaviour)
+    void LateUpdate() override;
+
+private:
+    Ref<Transform> driven_;
+};
+
 // The HUD's minimap: its camera rides over the player inside `frame`, north up
 // or turning with the vehicle (the stored setting "MinimapHeadingUp").
 class Minimap : public MonoBehaviour {

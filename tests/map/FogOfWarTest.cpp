@@ -216,6 +216,13 @@ GameObject* Wall(TestWorld& w, const std::string& name = "Wall") {
 TEST_F(Fog, AnObstacleBlocksSightBeyondThePenetrationDepth) {
     Init();
     Wall(w);
+    // A trigger volume on the open side is no wall.
+    GameObject* zone = w.Create("Zone");
+    zone->setLayer(LayerMask::NameToLayer("Props"));
+    zone->transform()->setPosition({-6, 1, 0});
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->size = {4, 4, 20};
+    box->isTrigger = true;
     w.Step(1);
     int props = LayerMask::GetMask({"Props"});
     for (float penetration : {0.0f, 1.0f}) {
@@ -224,6 +231,7 @@ TEST_F(Fog, AnObstacleBlocksSightBeyondThePenetrationDepth) {
         fog->fieldOfViewPenetration = penetration;
         fog->Unfog(At(64, 64), 12, props);
         EXPECT_EQ(cell(62, 64), 0) << "the open side";
+        EXPECT_EQ(cell(55, 64), 0) << "through the trigger volume";
         EXPECT_EQ(cell(66, 64), 0) << "in front of the wall";
         EXPECT_EQ(cell(73, 64), 255) << "behind it";
         EXPECT_EQ(cell(64, 72), 0) << "beside it, out of the wall's shadow";

@@ -8,6 +8,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "map/FogOfWar.hpp"
+#include "map/FogOfWarUnit.hpp"
 #include "map/MapView.hpp"
 #include "support/TestWorld.hpp"
 #include "support/game/GameViews.hpp"
@@ -201,4 +202,17 @@ TEST_F(MapScreens, FingersAMouseAndTheSticksMoveAndZoomTheMap) {
     Input::SimulateButton("MapHeading", false);
     w.Step(1);
     EXPECT_NE(Minimap::headingUp(), was);
+}
+
+TEST_F(MapScreens, OnlyTheVehicleBeingDrivenClearsTheFog) {
+    std::vector<FogOfWarUnit*> units = FindObjectsOfType<FogOfWarUnit>(true);
+    ASSERT_GE(units.size(), 4u) << "free ride parks the table's vehicles at the base";
+    int running = 0;
+    for (FogOfWarUnit* u : units) {
+        if (!u->enabled()) continue;
+        ++running;
+        EXPECT_TRUE(u->transform() == player || u->transform()->IsChildOf(player)) << u->gameObject()->name();
+    }
+    EXPECT_EQ(running, 1);
+    EXPECT_FALSE(FogOfWar::current->IsInCompleteFog(player->position())) << "explored where it stands";
 }

@@ -1008,6 +1008,8 @@ private:
         screen["marks"] = marks;
         components(map).push_back(screen);
 
+        components(map).push_back(component("DrivenVehicleFog"));
+
         Json mini = component("Minimap");
         mini["minimapCamera"] = "/Map/Minimap Camera";
         mini["frame"] = "/Map HUD/Minimap/View";
