@@ -28,6 +28,17 @@ void StartFreeRide(World& w) {
     w.LoadSceneNow("game");
     for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);  // past the start routine
 }
+// The game drawn offscreen at 1280 x 720, in free ride; null (the benchmark skipped) without a GPU context.
+RenderSystem* RenderedFreeRide(World& w, benchmark::State& state) {
+    std::string error;
+    RenderSystem* r = InstallOffscreenRenderer(w, 1280, 720, error);
+    if (!r) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    StartFreeRide(w);
+    return r;
+}
 FogOfWarUnit* PlayersUnit() {
     GameManager* gm = GameManager::instance.get();
     return gm && gm->playerTransform ? gm->playerTransform->GetComponent<FogOfWarUnit>() : nullptr;
@@ -78,13 +89,8 @@ static void BM_GameFrameHeadlessFog(benchmark::State& state) {
 // 0: no fog effect and no minimap; 1: the fog effect; 2: and the minimap; 3: the map screen open.
 static void BM_GameFrameRenderedFog(benchmark::State& state) {
     World w(WorldOptions{false, 1});
-    std::string error;
-    RenderSystem* r = InstallOffscreenRenderer(w, 1280, 720, error);
-    if (!r) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    StartFreeRide(w);
+    RenderSystem* r = RenderedFreeRide(w, state);
+    if (!r) return;
     int mode = static_cast<int>(state.range(0));
     FogOfWar* fog = FogOfWar::current.get();
     if (fog) fog->setEnabled(mode >= 1);
@@ -118,13 +124,8 @@ static void BM_GameFrameRenderedFog(benchmark::State& state) {
 // The one-off picture of the whole map the map cameras show (taken at the scene's first frame).
 static void BM_MapPicture(benchmark::State& state) {
     World w(WorldOptions{false, 1});
-    std::string error;
-    RenderSystem* r = InstallOffscreenRenderer(w, 1280, 720, error);
-    if (!r) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    StartFreeRide(w);
+    RenderSystem* r = RenderedFreeRide(w, state);
+    if (!r) return;
     MapPicture* picture = FindObjectOfType<MapPicture>();
     if (!picture) {
         state.SkipWithError("no map picture");
