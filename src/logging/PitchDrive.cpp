@@ -1,0 +1,55 @@
+#include "logging/PitchDrive.hpp"
+
+#include "logging/ManipulatorScrollbar.hpp"
+
+namespace th {
+
+namespace {
+float Signed(float a) {
+    while (a > 360) a -= 360;
+    while (a < 0) a += 360;
+    return a > 180 ? a - 360 : a;
+}
+}  // namespace
+
+float ClampAngle(float angle, float min, float max) {
+    angle = Signed(angle);
+    min = Signed(min);
+    max = Signed(max);
+    if (angle < min) return min;
+    if (angle > max) return max;
+    return angle;
+}
+
+bool PitchStep(Transform& unit, float minRot, float maxRot, float leverValue, bool invert, float sensitivity,
+               float dt) {
+    constexpr float kMaxStep = 0.12f;
+    float v = invert ? 1 - leverValue : leverValue;
+    if (v == 0.5f) return false;
+    Vector3 e = unit.localEulerAngles();
+    float x = e.x;
+    float wrapped = minRot + 360;
+    float target, rate;
+    if (v < 0.5f) {
+        target = x > wrapped ? wrapped : minRot;
+        rate = x > wrapped ? sensitivity * dt * 0.4f : sensitivity * dt;
+    } else {
+        target = x > wrapped ? maxRot + 360 : maxRot;
+        rate = x > wrapped ? sensitivity * dt : sensitivity * dt * 0.4f;
+    }
+    float n = Mathf::Lerp(x, target, rate);
+    if (n == 0) return false;
+    n = Mathf::Clamp(n, x - kMaxStep, x + kMaxStep);
+    unit.setLocalEulerAngles({n, e.y, e.z});
+    return true;
+}
+
+void LeverCrane::RotateTransform(float minRot, float maxRot, Transform* unit, const ManipulatorScrollbar* scrollbar,
+                                 bool invert) {
+    if (!unit || !scrollbar) return;
+    if (PitchStep(*unit, minRot, maxRot, scrollbar->value, invert, sensitivity, Time::deltaTime())) playSound = true;
+}
+
+TH_DESCRIBE(LeverCrane)
+
+}  // namespace th

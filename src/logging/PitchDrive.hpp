@@ -1,0 +1,40 @@
+#pragma once
+#include "engine/Engine.hpp"
+
+namespace th {
+
+class ManipulatorScrollbar;
+
+// `angle` as a signed angle (-180..180), clamped to min..max (each brought
+// into that range first): ClampAngle(350, -10, 10) is -10.
+float ClampAngle(float angle, float min, float max);
+
+// One step of a lever-driven joint: eases the unit's local pitch towards
+// minRot (lever below the middle) or maxRot (above), more slowly on the side
+// where the pitch reads wrapped past 360, and never more than 0.12 degrees in
+// a step, so a limit is approached ever more slowly and never passed. A lever
+// at exactly 0.5 does nothing. Returns whether the unit was written.
+bool PitchStep(Transform& unit, float minRot, float maxRot, float leverValue, bool invert, float sensitivity,
+               float dt);
+
+// What every lever-worked crane shares: its speed factor and the flag of a
+// step in which a joint moved (the hydraulic sound follows it).
+class LeverCrane : public MonoBehaviour {
+    TH_COMPONENT(LeverCrane, MonoBehaviour)
+    float sensitivity = 1;
+    bool playSound = false;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("sensitivity", sensitivity);
+        v.field("playSound", playSound);
+    }
+
+    // The pitch drive, once per step for each joint whose lever is held: the
+    // step's duration and this crane's sensitivity; sets playSound on a move.
+    void RotateTransform(float minRot, float maxRot, Transform* unit, const ManipulatorScrollbar* scrollbar,
+                         bool invert);
+};
+
+}  // namespace th
