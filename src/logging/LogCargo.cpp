@@ -35,7 +35,14 @@ bool IsLog(const Collider& c, bool cargoToo) {
 // log that really moved out has left.
 bool LeftForReal(const Component& volume, const Collider& c) {
     GameObject* log = LogOf(c);
-    return log && log->activeInHierarchy() && c.enabled() && volume.gameObject()->activeInHierarchy();
+    return log && log->activeInHierarchy() && c.gameObject()->activeInHierarchy() && c.enabled() &&
+           volume.gameObject()->activeInHierarchy();
+}
+
+// Only a log that is a body of its own rides; a lashed one is part of its vehicle.
+GameObject* LooseLog(const Collider& c) {
+    GameObject* log = LogOf(c);
+    return log && log->CompareTag("Cargo") ? log : nullptr;
 }
 
 // The task being played: the mission's, or in free ride the running one.
@@ -113,7 +120,7 @@ void Log::OnCollisionEnter(const Collision& c) {
 }
 
 void CargoCollider::OnTriggerExit(Collider& other) {
-    if (!HasBodyTag(other, "Cargo") || !LeftForReal(*this, other)) return;
+    if (!LooseLog(other) || !LeftForReal(*this, other)) return;
     const Task* t = PlayedTask();
     if (t && t->actionRequired == ItemType::LogDelivery) Invoke("GameOver", Delay);
 }
@@ -126,15 +133,15 @@ void CargoCollider::GameOver() {
 // ---- the truck's logs ----
 
 void LogTrigger::OnTriggerEnter(Collider& other) {
-    if (!HasBodyTag(other, "Cargo")) return;
-    if (GameObject* log = LogOf(other)) log->transform()->SetParent(transform(), true);
+    if (GameObject* log = LooseLog(other)) log->transform()->SetParent(transform(), true);
 }
 
 void LogTrigger::OnTriggerExit(Collider& other) {
-    if (!HasBodyTag(other, "Cargo") || !LeftForReal(*this, other)) return;
+    GameObject* log = LooseLog(other);
+    if (!log || !LeftForReal(*this, other)) return;
     GameManager* gm = GameManager::instance.get();
     Transform* player = gm ? gm->playerTransform.get() : nullptr;
-    if (GameObject* log = LogOf(other)) log->transform()->SetParent(player ? player->parent() : nullptr, true);
+    log->transform()->SetParent(player ? player->parent() : nullptr, true);
 }
 
 void LogDestroy::OnDisable() { Destroy(gameObject()); }

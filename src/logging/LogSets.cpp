@@ -29,9 +29,13 @@ void PresetLogs::Restore() const {
         if (Transform* p = (*parents)[i].get(); p && t->parent() != p) t->SetParent(p, false);
         t->setLocalPosition((*positions)[i]);
         t->setLocalRotation((*rotations)[i]);
+        // At rest on the bed, which may be moving: a task starts as the truck
+        // rolls into its giver.
         if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) {
-            rb->setVelocity(Vector3::zero);
-            rb->setAngularVelocity(Vector3::zero);
+            Rigidbody* bed = nullptr;
+            for (Transform* p = t->parent(); p && !bed; p = p->parent()) bed = p->gameObject()->GetComponent<Rigidbody>();
+            rb->setVelocity(bed ? bed->GetPointVelocity(t->position()) : Vector3::zero);
+            rb->setAngularVelocity(bed ? bed->angularVelocity() : Vector3::zero);
         }
     }
 }

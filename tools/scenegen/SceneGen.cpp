@@ -455,6 +455,29 @@ private:
         return o;
     }
 
+    // The log pile beside a landing: separate forest logs a crane can take,
+    // more than any mission asks for, stacked on two skids.
+    static constexpr int PileRows[] = {5, 4, 3};
+    static Json LogPile(const Json& pile) {
+        Json logs = object("Log Pile");
+        place(logs, pile["centre"], pile.value("yaw", 0.0));
+        // As long as a truck's bed, whatever room the pad leaves.
+        double len = std::min(pile["size"][2].get<double>(), 5.0);
+        const double d = 0.44, skid = 0.2;
+        for (double z : {-len / 3, len / 3})
+            children(logs).push_back(shape(z < 0 ? "Skid 1" : "Skid 2", "box", "demo/log", vec(0, skid / 2, z),
+                                           vec(3.4, skid, 0.3)));
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < PileRows[row]; ++k) {
+                double x = (k - (PileRows[row] - 1) / 2.0) * (d + 0.04);
+                Json log = LogBody("Log " + std::to_string(row) + "." + std::to_string(k), "Tree",
+                                   vec(x, skid + d / 2 + 0.01 + row * d * 0.87, 0), d, len, 250);
+                components(log).push_back(component("LogDestroy"));
+                children(logs).push_back(log);
+            }
+        return logs;
+    }
+
     // Standing trees at the forest landings (the harvester's), and the log piles.
     std::vector<Json> Forests() {
         Json root = object("Forests");
@@ -481,23 +504,7 @@ private:
                 components(tree).push_back(col);
                 children(forest).push_back(tree);
             }
-            // The log pile beside the landing.
-            const Json& pile = f["logPile"];
-            Json logs = object("Log Pile");
-            place(logs, pile["centre"], pile.value("yaw", 0.0));
-            double len = pile["size"][2].get<double>();
-            for (int row = 0; row < 3; ++row)
-                for (int k = 0; k < 4 - row; ++k) {
-                    double x = (k - (3 - row) / 2.0) * 0.75;
-                    children(logs).push_back(shape("Log " + std::to_string(row) + "." + std::to_string(k), "cylinder",
-                                                   "demo/log", vec(x, 0.4 + row * 0.65, 0), vec(0.7, len / 2, 0.7),
-                                                   vec(90, 0, 0), false));
-                }
-            Json col = component("BoxCollider");
-            col["size"] = vec(3.2, 2.0, len);
-            col["center"] = vec(0, 1.0, 0);
-            components(logs).push_back(col);
-            children(forest).push_back(logs);
+            children(forest).push_back(LogPile(f["logPile"]));
             children(root).push_back(forest);
         }
         return {root};
@@ -628,39 +635,139 @@ private:
                                     p["position"][2].get<double>());
                 if (p.value("yaw", 0.0) != 0) o["rotation"] = vec(0, p["yaw"].get<double>(), 0);
             }
-            if (auto logs = LogLoad(v.type); !logs.is_null()) children(o).push_back(logs);
+            AddLoads(o, v);
             children(root).push_back(o);
         }
         return {root};
     }
 
-    // The logs a logging truck carries on its bunks in delivery tasks; the
-    // mission controller switches them on only for those.
-    static Json LogLoad(const std::string& type) {
-        struct Bed {
-            const char* type;
-            double z, length, y;
-        };
-        static const Bed beds[] = {{"LoggingTruck", -2.2, 5.0, 1.46}, {"MAZLoggingTruck", -2.0, 6.2, 1.41},
-                                   {"LoggingTractor", -2.8, 4.0, 1.51}};
-        for (auto& b : beds) {
-            if (type != b.type) continue;
-            Json logs = object("Logs");
-            logs["active"] = false;
-            const double d = 0.5;
-            int i = 0;
-            for (int row = 0; row < 2; ++row)
-                for (int k = 0; k < 3 - row; ++k) {
-                    double x = (k - (2 - row) / 2.0) * (d + 0.1);
-                    Json log = shape("Log " + std::to_string(++i), "cylinder", "demo/log",
-                                     vec(x, b.y + d / 2 + row * d * 0.86, b.z), vec(d, b.length / 2, d), vec(90, 0, 0),
-                                     false);
-                    log["tag"] = "Cargo";
-                    children(logs).push_back(log);
+    // ---- log loads ----
+
+    // A load bed: where on the vehicle (a child path, "" for the root), the
+    // load's middle along z, the logs' length (clear of the headboard), the
+    // bunks' top and the half width between the stakes.
+    struct Bed {
+        std::string at;
+        double z, length, y, halfWidth;
+        bool lashed = false;  // logs held fast: a bed too short to keep loose logs on a climb
+    };
+    static std::vector<Bed> Beds(const std::string& type) {
+        if (type == "LoggingTruck") return {{"", -2.45, 4.6, 1.46, 1.08}};
+        if (type == "MAZLoggingTruck") return {{"", -1.2, 6.0, 1.41, 1.1}};
+        if (type == "LoggingTractor") return {{"", -3.1, 3.6, 1.51, 0.98, true}};
+        return {};
+    }
+    static std::string BedPath(const VehicleSpec& v, const Bed& b) {
+        return "/Vehicles/" + v.objectName + (b.at.empty() ? "" : "/" + b.at);
+    }
+
+    // A log body: a box along z (logs stack and rest on bunks without rolling
+    // off at a breath), with the round log drawn as a child.
+    static Json LogBody(const std::string& name, const std::string& tag, Json position, double diameter,
+                        double length, double mass) {
+        Json log = object(name);
+        log["tag"] = tag;
+        log["layer"] = "Cargo";
+        log["position"] = position;
+        Json rb = component("Rigidbody");
+        rb["mass"] = mass;
+        rb["angularDrag"] = 0.5;
+        Json col = component("BoxCollider");
+        col["size"] = vec(diameter * 0.92, diameter * 0.92, length);
+        // Bark on steel bunks holds: the greater friction of the two.
+        col["material"] = {{"dynamicFriction", 0.9}, {"staticFriction", 0.9}, {"frictionCombine", "Maximum"}};
+        components(log).push_back(rb);
+        components(log).push_back(col);
+        children(log).push_back(shape("Mesh", "cylinder", "demo/log", vec(0, 0, 0), vec(diameter, length / 2, diameter),
+                                      vec(90, 0, 0), false));
+        return log;
+    }
+
+    // The logs a truck carries in delivery tasks, lying on its bunks between
+    // the stakes, held there by them and by friction: switched on by the
+    // mission controller for those tasks only. The volume round them rides
+    // them along with the bed and loses the delivery when one leaves it.
+    static Json LogLoad(const VehicleSpec& v, const Bed& b) {
+        Json logs = object("Logs");
+        logs["active"] = false;
+        logs["layer"] = "Trigger";
+        logs["position"] = vec(0, b.y, b.z);
+        // Round the load, well clear of the stakes and the ends: a log that
+        // leaves it has left the bed, not shifted on it.
+        Json box = trigger("BoxCollider", vec(2 * b.halfWidth + 1.0, 3.0, b.length + 2.4));
+        box["center"] = vec(0, 1.2, 0);
+        components(logs).push_back(box);
+        components(logs).push_back(component("LogTrigger"));
+        components(logs).push_back(component("CargoCollider"));
+        const double d = 0.48;
+        int i = 0;
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 3 - row; ++k) {
+                double x = (k - (2 - row) / 2.0) * (d + 0.06);
+                std::string name = "Log " + std::to_string(++i);
+                Json log = LogBody(name, "Cargo", vec(x, d / 2 + 0.01 + row * d * 0.85, 0), d, b.length, 350);
+                components(log).push_back(component("Log"));
+                if (b.lashed) {
+                    log["components"].erase(0);  // part of the vehicle's body
+                } else {
+                    Json settle = component("LoggingTruckLog");
+                    settle["rigid"] = BedPath(v, b) + "/Logs/" + name;
+                    components(log).push_back(settle);
                 }
-            return logs;
+                children(logs).push_back(log);
+            }
+        return logs;
+    }
+    static std::vector<std::string> LoadLogPaths(const VehicleSpec& v, const Bed& b) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= 5; ++i) out.push_back(BedPath(v, b) + "/Logs/Log " + std::to_string(i));
+        return out;
+    }
+
+    // The cart a crane loads: the bed between the stakes, up to their tops.
+    static Json Cart(const Bed& b) {
+        Json cart = object("Cart");
+        cart["layer"] = "Trigger";
+        cart["position"] = vec(0, b.y, b.z);
+        Json box = trigger("BoxCollider", vec(2 * b.halfWidth, 1.3, b.length));
+        box["center"] = vec(0, 0.65, 0);
+        components(cart).push_back(box);
+        Json counter = component("LogsLoadTrigger");
+        counter["fallSound"] = "sounds/log_fall.wav";
+        components(cart).push_back(counter);
+        return cart;
+    }
+
+    // A vehicle's beds: the loads and carts in place, and the free-ride preset logs.
+    void AddLoads(Json& o, const VehicleSpec& v) {
+        std::vector<Bed> beds = Beds(v.type);
+        if (beds.empty()) return;
+        for (auto& b : beds) {
+            if (b.at.empty()) {
+                children(o).push_back(LogLoad(v, b));
+                children(o).push_back(Cart(b));
+            } else {
+                o["add"][b.at]["children"] = Json::array({LogLoad(v, b), Cart(b)});
+            }
         }
-        return nullptr;
+        if (v.type == "Kirovets") {
+            Json sets = component("KirovetsSpawnLogs");
+            sets["trailer"] = BedPath(v, beds[0]);
+            sets["trailer2"] = BedPath(v, beds[1]);
+            sets["loggingTruckLogs"] = LoadLogPaths(v, beds[0]);
+            sets["loggingTruckLogs2"] = LoadLogPaths(v, beds[1]);
+            components(o).push_back(sets);
+        } else {
+            Json set = component("LoggingTruckSpawnLogs");
+            set["trailer"] = BedPath(v, beds[0]) + "/Logs";
+            set["loggingTruckLogs"] = LoadLogPaths(v, beds[0]);
+            components(o).push_back(set);
+        }
+    }
+    static std::vector<std::string> LoadContainers(const VehicleSpec& v) {
+        std::vector<std::string> out;
+        for (auto& b : Beds(v.type)) out.push_back(BedPath(v, b) + "/Logs");
+        return out;
     }
 
     // ---- missions ----
@@ -1199,7 +1306,7 @@ private:
         tcc["arrow"] = "/Arrow";
         Json containers = Json::array();
         for (auto& v : VehicleOrder())
-            if (!LogLoad(v.type).is_null()) containers.push_back("/Vehicles/" + v.objectName + "/Logs");
+            for (auto& c : LoadContainers(v)) containers.push_back(c);
         tcc["loggingTruckLogsContainers"] = containers;
         tcc["tasks"] = missionTasks_;
         components(tc).push_back(tcc);
