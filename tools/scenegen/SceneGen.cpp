@@ -636,9 +636,20 @@ private:
                 if (p.value("yaw", 0.0) != 0) o["rotation"] = vec(0, p["yaw"].get<double>(), 0);
             }
             AddLoads(o, v);
+            if (v.type == "LoggingTruck") CraneLevers(o);
             children(root).push_back(o);
         }
         return {root};
+    }
+
+    // The logging truck's crane is worked from the HUD's crane set.
+    static void CraneLevers(Json& o) {
+        const std::string set = "/HUD/Driving/LoggingTruckCrane/";
+        Json& c = o["set"][""];
+        c["LoggingTruckManipulator.unit1Scroll"] = set + "BoomLever";
+        c["LoggingTruckManipulator.unit2Scroll"] = set + "StickLever";
+        c["LoggingTruckManipulator.unit4Scroll"] = set + "GrabLever";
+        c["LoggingTruckManipulator.rotateJoystick"] = set + "HeadStick";
     }
 
     // ---- log loads ----

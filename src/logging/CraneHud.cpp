@@ -1,0 +1,23 @@
+#include "logging/CraneHud.hpp"
+
+#include "core/GameManager.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/vehicle/VehicleController.hpp"
+
+namespace th {
+
+TH_REGISTER(CraneHud)
+
+void CraneHud::ShowCrane() { Show(true); }
+void CraneHud::ShowDrive() { Show(false); }
+
+void CraneHud::Show(bool crane) {
+    if (GameObject* g = craneSet.get()) g->SetActive(crane);
+    for (auto& set : carSets)
+        if (GameObject* g = set.get()) g->SetActive(!crane);
+    // The truck stands while its crane works: no pedal reaches the engine.
+    GameManager* gm = GameManager::instance.get();
+    if (VehicleController* car = gm ? gm->PlayerVehicleController() : nullptr) car->canControl = !crane;
+}
+
+}  // namespace th
