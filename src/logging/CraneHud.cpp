@@ -15,9 +15,9 @@ void CraneHud::Show(bool crane) {
     if (GameObject* g = craneSet.get()) g->SetActive(crane);
     for (auto& set : carSets)
         if (GameObject* g = set.get()) g->SetActive(!crane);
-    // The truck stands while its crane works: no pedal reaches the engine.
+    // The truck stands parked on its brakes while its crane works.
     GameManager* gm = GameManager::instance.get();
-    if (VehicleController* car = gm ? gm->PlayerVehicleController() : nullptr) car->canControl = !crane;
+    if (VehicleController* car = gm ? gm->PlayerVehicleController() : nullptr) car->setEnabled(!crane);
 }
 
 }  // namespace th

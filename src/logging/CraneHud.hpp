@@ -1,6 +1,6 @@
 #pragma once
 // Between driving and working a truck's crane: the crane button shows the
-// crane's controls in place of the cab's and holds the truck on its brakes;
+// crane's controls in place of the cab's and parks the truck on its brakes;
 // the drive button gives the cab back.
 #include <vector>
 

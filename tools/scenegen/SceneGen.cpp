@@ -463,7 +463,8 @@ private:
         place(logs, pile["centre"], pile.value("yaw", 0.0));
         // As long as a truck's bed, whatever room the pad leaves.
         double len = std::min(pile["size"][2].get<double>(), 5.0);
-        const double d = 0.44, skid = 0.2;
+        // Skids well clear of the pad's ground, which the terrain's cells leave a little uneven.
+        const double d = 0.44, skid = 0.5;
         for (double z : {-len / 3, len / 3})
             children(logs).push_back(shape(z < 0 ? "Skid 1" : "Skid 2", "box", "demo/log", vec(0, skid / 2, z),
                                            vec(3.4, skid, 0.3)));
@@ -683,6 +684,7 @@ private:
         Json rb = component("Rigidbody");
         rb["mass"] = mass;
         rb["angularDrag"] = 0.5;
+        rb["collisionDetectionMode"] = "ContinuousDynamic";  // a log knocked hard does not pass through the ground
         Json col = component("BoxCollider");
         col["size"] = vec(diameter * 0.92, diameter * 0.92, length);
         // Bark on steel bunks holds: the greater friction of the two.
