@@ -1,6 +1,7 @@
 // The whole game scene in free ride with the logging truck driving: the cost
-// of a frame headless (logic and physics), the scene's load time, the peak
-// memory, and the draw calls of a frame rendered offscreen.
+// of a frame headless (logic and physics), also with the truck loaded, the
+// scene's load time, the peak memory, and the draw calls of a frame rendered
+// offscreen.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -42,6 +43,24 @@ static void BM_GameFrameHeadless(benchmark::State& state) {
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+// The same with the truck's load on its bed, the logs bodies riding it, and
+// every pile's logs bodies too.
+static void BM_GameFrameLoadedTruck(benchmark::State& state) {
+    World w(WorldOptions{true, 1});
+    test::FreeRidePlayer("th-bench-game");
+    w.LoadSceneNow("game");
+    if (GameObject* load = GameObject::Find("/Vehicles/PlayerLoggingTruck/Logs")) load->SetActive(true);
+    for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);
+    Input::SetVirtualAxis("Vertical", 1);
+    std::vector<double> ms = bench::TimeEach(state, [&] { w.Frame(1.0 / 60.0); });
+    Input::SetVirtualAxis("Vertical", 0);
+    w.CollectSystemStats();
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(ms, 0.99);
+    state.counters["bodies"] = w.stats.counters["bodies"];
+    state.counters["awake"] = w.stats.counters["awakeBodies"];
+}
+
 static void BM_GameFrameRendered(benchmark::State& state) {
     World w(WorldOptions{false, 1});
     std::string error;
@@ -64,6 +83,7 @@ static void BM_GameFrameRendered(benchmark::State& state) {
 
 BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_GameFrameLoadedTruck)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 // The game installed, as its binary starts.
 int main(int argc, char** argv) {
