@@ -45,7 +45,8 @@ GameObject* LooseLog(const Collider& c) {
     return log && log->CompareTag("Cargo") ? log : nullptr;
 }
 
-// The task being played: the mission's, or in free ride the running one.
+}  // namespace
+
 const Task* PlayedTask() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return nullptr;
@@ -56,8 +57,6 @@ const Task* PlayedTask() {
     IMissions* m = gm->missions();
     return m ? &m->CurrentTask() : nullptr;
 }
-
-}  // namespace
 
 // ---- the cart ----
 

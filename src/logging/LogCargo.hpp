@@ -92,6 +92,10 @@ class LoggingTruckLog : public MonoBehaviour {
     void Start() override;
 };
 
+struct Task;
+// The task being played: the mission's, or in free ride the running one (null between tasks).
+const Task* PlayedTask();
+
 // Whether the level has already ended in a loss (the lose screen is up).
 bool LevelLost();
 // Ends the level with the lost-log message.
