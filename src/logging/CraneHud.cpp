@@ -3,6 +3,7 @@
 #include "core/GameManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/vehicle/VehicleController.hpp"
+#include "logging/LoggingTruckManipulator.hpp"
 
 namespace th {
 
@@ -10,6 +11,13 @@ TH_REGISTER(CraneHud)
 
 void CraneHud::ShowCrane() { Show(true); }
 void CraneHud::ShowDrive() { Show(false); }
+
+void CraneHud::Fold() {
+    GameManager* gm = GameManager::instance.get();
+    Transform* player = gm ? gm->playerTransform.get() : nullptr;
+    if (auto* crane = player ? player->gameObject()->GetComponent<LoggingTruckManipulator>() : nullptr)
+        crane->ReleaseSmoothAll();
+}
 
 void CraneHud::Show(bool crane) {
     if (GameObject* g = craneSet.get()) g->SetActive(crane);

@@ -28,7 +28,9 @@ TEST(GameVehicles, EachVariantAddsTheListEntryOfItsKindAndTheHeadlights) {
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(plain->GetComponent<CarView>(), nullptr) << "the package's prefab knows nothing of the game";
         EXPECT_EQ(game->name(), plain->name());
-        EXPECT_EQ(game->transform()->childCount(), plain->transform()->childCount());
+        // The logging truck's working crane is the game's; otherwise the variant adds no object.
+        bool crane = type == CarType::LoggingTruck;
+        EXPECT_EQ(game->transform()->childCount(), plain->transform()->childCount() + (crane ? 1 : 0));
 
         CarView* view = game->GetComponent<CarView>();
         ASSERT_NE(view, nullptr);
