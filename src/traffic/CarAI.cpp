@@ -1,0 +1,180 @@
+#include "traffic/CarAI.hpp"
+
+#include "core/SceneLinks.hpp"
+#include "engine/physics/Physics.hpp"
+#include "traffic/BotController.hpp"
+#include "traffic/WalkCycle.hpp"
+#include "traffic/Waypoint.hpp"
+
+namespace th {
+
+TH_REGISTER(CarAI)
+
+bool CarAI::IsPlayerSide(const Collider& c) {
+    return HasBodyTag(c, "Player") || HasBodyTag(c, "Trailer") || HasBodyTag(c, "CarToEvacuate");
+}
+
+void CarAI::Init() {
+    curNode = FindStartNode();
+    anim = GetComponentInChildren<WalkCycle>(true);
+    inCity = true;
+    speed = defSpeed = citySpeed;
+    carCollider = GetComponentInChildren<BoxCollider>(true);
+    // Not solid until it has settled where it was put.
+    if (carCollider) carCollider->setEnabled(false);
+    Invoke("SetBox", 1);
+}
+
+void CarAI::SetBox() {
+    if (carCollider) carCollider->setEnabled(true);
+}
+
+void CarAI::UpdateSpeeds(bool inCityNow) {
+    inCity = inCityNow;
+    speed = defSpeed = inCityNow ? citySpeed : highWaySpeed;
+}
+
+GameObject* CarAI::FindStartNode() const {
+    BotController* bots = BotController::Instance.get();
+    if (!bots) return nullptr;
+    GameObject* best = nullptr;
+    float bestD = 0;
+    const Vector3 p = transform()->position();
+    for (auto& n : bots->nodes) {
+        if (!n) continue;
+        float d = (n->transform()->position() - p).sqrMagnitude();
+        if (!best || d < bestD) {
+            best = n.get();
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+GameObject* CarAI::FindNewNode() {
+    Waypoint* w = curNode ? curNode->GetComponent<Waypoint>() : nullptr;
+    possibleNodes = w ? w->possibleNodes : std::vector<Ref<GameObject>>{};
+    if (possibleNodes.empty()) {
+        if (dontBackTrack) {
+            gameObject()->SetActive(false);
+            return preNode.get();
+        }
+        return nullptr;
+    }
+    for (int draw = 0; draw < 10 && !newNode; ++draw) {
+        newNode = possibleNodes[Random::Range(0, static_cast<int>(possibleNodes.size()))];
+        if (dontBackTrack && newNode.get() == preNode.get()) newNode = nullptr;
+    }
+    preNode = curNode;
+    return newNode.get();
+}
+
+bool CarAI::FindObstacle(const std::vector<RaycastHit>& hits, bool obstacle) {
+    for (const RaycastHit& h : hits) {
+        Collider* c = h.collider.get();
+        if (!c) continue;
+        if (h.transform.get() != transform() && c->gameObject()->CompareTag("TrafficCar")) {
+            CarAI* other = c->GetComponentInParent<CarAI>();
+            trafficCar = other;
+            if (other && other != this && !c->isTrigger) {
+                speed = 0;
+                return true;
+            }
+            if (speed < 0) speed = 0;
+        }
+        if (IsPlayerSide(*c)) {
+            speed = 0;
+            obstacle = true;
+        }
+    }
+    return obstacle;
+}
+
+Coroutine CarAI::MoveCar() {
+    co_await WaitForSeconds(2);
+    speed = defSpeed;
+    waitForMove = false;
+}
+
+Coroutine CarAI::DoAction() {
+    speed = 0;
+    co_await WaitForSeconds(static_cast<float>(Random::Range(3, 12)));
+    speed = 2;
+}
+
+void CarAI::OnEnable() {
+    // Routines die with the object: a reused agent starts with no resume pending.
+    waitForMove = false;
+    playerCloseToCar = false;
+    frame_ = 0;
+    pendingTime_ = 0;
+}
+
+void CarAI::Update() {
+    pendingTime_ += Time::deltaTime();
+    if (stepInterval > 1 && ++frame_ % stepInterval != 0) return;
+    float dt = pendingTime_;
+    pendingTime_ = 0;
+    Step(dt);
+}
+
+Vector3 CarAI::TargetPoint() const {
+    Vector3 target = curNode->transform()->position();
+    if (laneOffset == 0) return target;
+    Vector3 from = preNode ? preNode->transform()->position() : transform()->position();
+    Vector3 along = target - from;
+    along.y = 0;
+    if (along.sqrMagnitude() < 1e-4f) return target;
+    along = along.normalized();
+    return target + Vector3(along.z, 0, -along.x) * laneOffset;
+}
+
+void CarAI::Step(float dt) {
+    if (playerCloseToCar) {
+        speed = 0;
+        if (anim) anim->Play(Action);
+        return;
+    }
+    Transform* t = transform();
+    const Vector3 p = t->position();
+    bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10), false);
+    bool blocked = FindObstacle(Physics::RaycastAll(p + Vector3::up + Vector3::forward, t->right(), 1.7f), ahead);
+    if (!blocked && speed != defSpeed && !waitForMove) {
+        waitForMove = true;
+        StartCoroutine(MoveCar());
+    }
+    if (!curNode) {
+        gameObject()->SetActive(false);
+        return;
+    }
+    const Vector3 target = TargetPoint();
+    Vector3 to = target - p;
+    if (to.sqrMagnitude() > 1e-6f)
+        t->setRotation(Quaternion::Slerp(t->rotation(), Quaternion::LookRotation(to), dt * damping));
+    if (to.magnitude() > 3) {
+        t->setPosition(p + t->forward() * (speed * dt));
+    } else {
+        Waypoint* w = curNode->GetComponent<Waypoint>();
+        if (w && doesActions && w->actionNode) StartCoroutine(DoAction());
+        if (w && w->trafficNode && w->redLight) StartCoroutine(DoAction());
+        curNode = FindNewNode();
+        newNode = nullptr;
+    }
+    if (anim) anim->Play(speed <= 0.05f ? Action : speed > runSpeed ? Run : Walk);
+}
+
+void CarAI::OnTriggerEnter(Collider& other) {
+    if (IsPlayerSide(other)) playerCloseToCar = true;
+}
+
+// A vehicle of several colliders leaves piece by piece: while any of it is
+// still inside, the agent keeps waiting.
+void CarAI::OnTriggerStay(Collider& other) {
+    if (IsPlayerSide(other)) playerCloseToCar = true;
+}
+
+void CarAI::OnTriggerExit(Collider& other) {
+    if (IsPlayerSide(other)) playerCloseToCar = false;
+}
+
+}  // namespace th

@@ -1,0 +1,117 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Engine.hpp"
+
+namespace th {
+
+class BoxCollider;
+class Collider;
+class Rigidbody;
+struct RaycastHit;
+class WalkCycle;
+
+// An agent of the waypoint graph: traffic cars (placed by the traffic
+// manager) and pedestrians (placed by the bot spawner). Every frame it turns
+// towards its current node and moves on at its speed, picks a random next node
+// on arrival, stops for traffic cars ahead and for the player's vehicle,
+// trailer or towed car, and pauses at action nodes and red lights.
+class CarAI : public MonoBehaviour {
+    TH_COMPONENT(CarAI, MonoBehaviour)
+    // Clip names of a walker's animation.
+    std::string Action = "idle", Walk = "walk", Run = "run";
+    float speed = 0.04f;  // metres a second; 0 while the agent must stop
+    float citySpeed = 1.3f;
+    float highWaySpeed = 1.3f;
+    float damping = 6;  // turning rate
+    Ref<GameObject> ragdoll;
+    bool inCity = true;
+    std::vector<Ref<GameObject>> possibleNodes;  // the current node's links, as last read
+    Ref<GameObject> curNode, preNode, newNode;
+    bool doesActions = false;
+    bool dontBackTrack = false;
+    bool doesAnimations = true;
+    bool dontDestroy = false;  // the bot spawner keeps it however far the player goes
+    float defSpeed = 0;        // the cruising speed it returns to after a stop
+    bool waitForMove = false;  // a resume is pending
+    Ref<WalkCycle> anim;
+    Ref<CarAI> trafficCar;  // the traffic car the probes met last
+    bool playerCloseToCar = false;
+    Ref<BoxCollider> carCollider;
+    Ref<Rigidbody> rb;
+    // Metres to the right of the road's centre line that the agent keeps to,
+    // so that cars going opposite ways pass each other.
+    float laneOffset = 0;
+    // Above this speed a walker runs.
+    float runSpeed = 1.8f;
+    // Frames per step: the optimiser thins the work of agents far from the camera.
+    int stepInterval = 1;
+
+    // Raised by whatever ends a bot; the bot spawner listens.
+    Event<CarAI*> OnDestroyed, OnDetached, OnAttached;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("Action", Action);
+        v.field("Walk", Walk);
+        v.field("Run", Run);
+        v.field("speed", speed);
+        v.field("citySpeed", citySpeed);
+        v.field("highWaySpeed", highWaySpeed);
+        v.field("damping", damping);
+        v.field("ragdoll", ragdoll);
+        v.field("inCity", inCity);
+        v.field("possibleNodes", possibleNodes);
+        v.field("curNode", curNode);
+        v.field("preNode", preNode);
+        v.field("newNode", newNode);
+        v.field("doesActions", doesActions);
+        v.field("dontBackTrack", dontBackTrack);
+        v.field("doesAnimations", doesAnimations);
+        v.field("dontDestroy", dontDestroy);
+        v.field("defSpeed", defSpeed);
+        v.field("waitForMove", waitForMove);
+        v.field("anim", anim);
+        v.field("trafficCar", trafficCar);
+        v.field("playerCloseToCar", playerCloseToCar);
+        v.field("carCollider", carCollider);
+        v.field("rb", rb);
+        v.field("laneOffset", laneOffset);
+        v.field("runSpeed", runSpeed);
+        v.field("stepInterval", stepInterval);
+        v.method("Init", &CarAI::Init);
+        v.method("SetBox", &CarAI::SetBox);
+        v.method("UpdateSpeeds", &CarAI::UpdateSpeeds);
+    }
+
+    void Init();
+    void SetBox();
+    void UpdateSpeeds(bool inCityNow);
+    GameObject* FindStartNode() const;
+    GameObject* FindNewNode();
+    bool FindObstacle(const std::vector<RaycastHit>& hits, bool obstacle);
+    Coroutine MoveCar();
+    Coroutine DoAction();
+
+    void OnEnable() override;
+    void Update() override;
+    // One frame step of `dt` seconds (Update runs it, thinned far from the camera).
+    void Step(float dt);
+
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+
+    // Where the agent heads for: the current node, shifted into its lane.
+    Vector3 TargetPoint() const;
+    // Whether `c` belongs to the player's vehicle, a trailer or a towed car.
+    static bool IsPlayerSide(const Collider& c);
+
+private:
+    int frame_ = 0;
+    float pendingTime_ = 0;
+};
+
+}  // namespace th
