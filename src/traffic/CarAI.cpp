@@ -96,9 +96,15 @@ Coroutine CarAI::MoveCar() {
     waitForMove = false;
 }
 
-Coroutine CarAI::DoAction() {
+Coroutine CarAI::DoAction(Ref<Waypoint> light) {
+    ++pauses_;
     speed = 0;
-    co_await WaitForSeconds(static_cast<float>(Random::Range(3, 12)));
+    if (light) {
+        while (light && light->redLight) co_await NextFrame{};
+    } else {
+        co_await WaitForSeconds(static_cast<float>(Random::Range(3, 12)));
+    }
+    --pauses_;
     speed = 2;
 }
 
@@ -106,6 +112,7 @@ void CarAI::OnEnable() {
     // Routines die with the object: a reused agent starts with no resume pending.
     waitForMove = false;
     playerCloseToCar = false;
+    pauses_ = 0;
     frame_ = 0;
     pendingTime_ = 0;
 }
@@ -139,7 +146,8 @@ void CarAI::Step(float dt) {
     const Vector3 p = t->position();
     bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10), false);
     bool blocked = FindObstacle(Physics::RaycastAll(p + Vector3::up + Vector3::forward, t->right(), 1.7f), ahead);
-    if (!blocked && speed != defSpeed && !waitForMove) {
+    // A pause holds the agent for its whole length; the resume waits for it.
+    if (!blocked && pauses_ == 0 && speed != defSpeed && !waitForMove) {
         waitForMove = true;
         StartCoroutine(MoveCar());
     }
@@ -156,7 +164,9 @@ void CarAI::Step(float dt) {
     } else {
         Waypoint* w = curNode->GetComponent<Waypoint>();
         if (w && doesActions && w->actionNode) StartCoroutine(DoAction());
-        if (w && w->trafficNode && w->redLight) StartCoroutine(DoAction());
+        // Only agents coming towards the crossing stop; those leaving it drive on.
+        if (w && w->trafficNode && w->redLight && (!w->junction || w->junction.get() != preNode.get()))
+            StartCoroutine(DoAction(w));
         curNode = FindNewNode();
         newNode = nullptr;
     }

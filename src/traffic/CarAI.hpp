@@ -11,6 +11,7 @@ class Collider;
 class Rigidbody;
 struct RaycastHit;
 class WalkCycle;
+class Waypoint;
 
 // An agent of the waypoint graph: traffic cars (placed by the traffic
 // manager) and pedestrians (placed by the bot spawner). Every frame it turns
@@ -93,7 +94,9 @@ class CarAI : public MonoBehaviour {
     GameObject* FindNewNode();
     bool FindObstacle(const std::vector<RaycastHit>& hits, bool obstacle);
     Coroutine MoveCar();
-    Coroutine DoAction();
+    // A pause: the drawn 3 to 11 s, or at a red light until it turns green.
+    Coroutine DoAction(Ref<Waypoint> light = {});
+    bool paused() const { return pauses_ > 0; }
 
     void OnEnable() override;
     void Update() override;
@@ -111,6 +114,7 @@ class CarAI : public MonoBehaviour {
 
 private:
     int frame_ = 0;
+    int pauses_ = 0;
     float pendingTime_ = 0;
 };
 

@@ -137,15 +137,25 @@ void TrafficManager::singleton() {
     instance = this;
 }
 
-void TrafficZone::OnTriggerEnter(Collider& other) {
-    TrafficManager* m = TrafficManager::instance.get();
+bool TrafficZone::IsPlayer(const Collider& c) const {
     GameManager* gm = GameManager::instance.get();
-    if (!m || !gm || !gm->playerTransform) return;
-    Rigidbody* body = other.attachedRigidbody();
-    GameObject* who = body ? body->gameObject() : other.gameObject();
-    if (who->transform() != gm->playerTransform.get()) return;
+    if (!gm || !gm->playerTransform) return false;
+    Rigidbody* body = c.attachedRigidbody();
+    GameObject* who = body ? body->gameObject() : c.gameObject();
+    return who->transform() == gm->playerTransform.get();
+}
+
+// A vehicle comes in collider by collider: the zone hands over once, as the first one enters.
+void TrafficZone::OnTriggerEnter(Collider& other) {
+    if (!IsPlayer(other) || inside_++ > 0) return;
+    TrafficManager* m = TrafficManager::instance.get();
+    if (!m) return;
     for (auto& sp : spawnPoints) m->AddCar(sp.get());
     m->UpdateSpeeds(inCity);
+}
+
+void TrafficZone::OnTriggerExit(Collider& other) {
+    if (IsPlayer(other) && inside_ > 0) --inside_;
 }
 
 void CarWheelRotator::Start() {

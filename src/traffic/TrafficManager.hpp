@@ -79,6 +79,11 @@ class TrafficZone : public MonoBehaviour {
     }
 
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+
+private:
+    bool IsPlayer(const Collider& c) const;
+    int inside_ = 0;  // colliders of the player's vehicle inside
 };
 
 // Spins the meshes of wheels that do not steer: by their wheel colliders'

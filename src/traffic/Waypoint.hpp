@@ -20,6 +20,8 @@ class Waypoint : public MonoBehaviour {
     Ref<GameObject> trafficLight;
     bool redLight = false;     // agents arriving here wait (the light cycle switches it)
     bool noCollisions = true;  // false: the node's body stops detecting collisions
+    // The crossing a light node guards: agents arriving from it are leaving and drive on.
+    Ref<GameObject> junction;
 
     template <class V>
     void Reflect(V& v) {
@@ -33,6 +35,7 @@ class Waypoint : public MonoBehaviour {
         v.field("trafficLight", trafficLight);
         v.field("redLight", redLight);
         v.field("noCollisions", noCollisions);
+        v.field("junction", junction);
         v.method("TrafficLightCheck", &Waypoint::TrafficLightCheck);
     }
 
