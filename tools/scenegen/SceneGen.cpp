@@ -2,6 +2,7 @@
 // design tables. Everything regular (trees, nodes, zones, vehicles, missions)
 // comes from data; this file only says how each kind of thing is built.
 #include "SceneGen.hpp"
+#include "TrafficGen.hpp"
 
 #include <cmath>
 #include <fstream>
@@ -585,18 +586,8 @@ private:
         return out;
     }
 
-    // The waypoint nodes of the road graph, for the traffic.
-    std::vector<Json> Roads() {
-        Json root = object("Nodes");
-        int i = 0;
-        for (auto& n : layout_["nodes"]) {
-            Json o = object("Node " + std::to_string(i++));
-            o["tag"] = "Node";
-            place(o, n["position"], n.value("yaw", 0.0));
-            children(root).push_back(o);
-        }
-        return {root};
-    }
+    // The road graph and everything that moves along it.
+    std::vector<Json> Roads() { return TrafficObjects(layout_); }
 
     // ---- vehicles ----
 
@@ -1298,7 +1289,9 @@ private:
         tmpl["active"] = false;
         children(group).push_back(tmpl);
         children(pool).push_back(group);
+        for (auto& g : PedestrianPoolGroups()) children(pool).push_back(g);
         components(pool).push_back(component("ObjectPool"));
+        components(pool).push_back(component("CarOptimizer"));  // the pedestrians far from the camera
         out.push_back(pool);
 
         // The goal zones' rings take the zone's size and show while a zone is in use.
