@@ -39,7 +39,11 @@ inline CarAI* MakeCar(TestWorld& w, const std::string& name, Vector3 at, float y
     g->transform()->setRotation(Quaternion::Euler(0, yaw, 0));
     auto* body = g->AddComponent<Rigidbody>();
     body->isKinematic = true;
-    auto* volume = g->AddComponent<SphereCollider>();
+    // The sensor sits on the trigger layer, which meets vehicles.
+    GameObject* sensor = w.Create(name + " Sensor");
+    sensor->setLayer(LayerMask::NameToLayer("Trigger"));
+    sensor->transform()->SetParent(g->transform(), false);
+    auto* volume = sensor->AddComponent<SphereCollider>();
     volume->isTrigger = true;
     volume->radius = 3.5f;
     volume->center = {0, 1, 2};
