@@ -56,7 +56,7 @@ GameObject* CarAI::FindNewNode() {
     possibleNodes = w ? w->possibleNodes : std::vector<Ref<GameObject>>{};
     if (possibleNodes.empty()) {
         if (dontBackTrack) {
-            gameObject()->SetActive(false);
+            EndWalk();
             return preNode.get();
         }
         return nullptr;
@@ -108,7 +108,44 @@ Coroutine CarAI::DoAction(Ref<Waypoint> light) {
     speed = 2;
 }
 
+void CarAI::Awake() {
+    if (!rb) rb = GetComponent<Rigidbody>();
+    for (Collider* c : GetComponentsInChildren<Collider>(true))
+        if (!c->isTrigger) shell_.push_back(c);
+}
+
+void CarAI::EndWalk() {
+    GiveWay(false);
+    gameObject()->SetActive(false);
+    OnDestroyed.Invoke(this);
+}
+
+void CarAI::GiveWay(bool on) {
+    if (!yieldsToPlayer || !rb || on == givingWay_) return;
+    givingWay_ = on;
+    givenFor_ = 0;
+    if (!on) LetThrough(false);
+    rb->isKinematic = !on;
+    rb->useGravity = on;
+    if (!on) {
+        rb->setVelocity(Vector3::zero);
+        rb->setAngularVelocity(Vector3::zero);
+    }
+}
+
+void CarAI::LetThrough(bool on) {
+    if (on == lettingThrough_) return;
+    lettingThrough_ = on;
+    for (auto& c : shell_)
+        if (c) c->isTrigger = on;
+    if (on) {
+        rb->isKinematic = true;
+        rb->useGravity = false;
+    }
+}
+
 void CarAI::OnEnable() {
+    GiveWay(false);
     // Routines die with the object: a reused agent starts with no resume pending.
     waitForMove = false;
     playerCloseToCar = false;
@@ -139,9 +176,12 @@ Vector3 CarAI::TargetPoint() const {
 void CarAI::Step(float dt) {
     if (playerCloseToCar) {
         speed = 0;
+        GiveWay(true);
+        if (givingWay_ && (givenFor_ += dt) > yieldTime) LetThrough(true);
         if (anim) anim->Play(Action);
         return;
     }
+    GiveWay(false);
     Transform* t = transform();
     const Vector3 p = t->position();
     bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10), false);
@@ -152,7 +192,7 @@ void CarAI::Step(float dt) {
         StartCoroutine(MoveCar());
     }
     if (!curNode) {
-        gameObject()->SetActive(false);
+        EndWalk();
         return;
     }
     const Vector3 target = TargetPoint();

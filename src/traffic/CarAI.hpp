@@ -48,6 +48,12 @@ class CarAI : public MonoBehaviour {
     float runSpeed = 1.8f;
     // Frames per step: the optimiser thins the work of agents far from the camera.
     int stepInterval = 1;
+    // While the player's vehicle is at it, the agent's body gives way: a truck
+    // that drives on shoves it aside instead of meeting a wall, and one that is
+    // still at it after `yieldTime` seconds (the car wedged, the road narrow)
+    // is let through.
+    bool yieldsToPlayer = false;
+    float yieldTime = 2;
 
     // Raised by whatever ends a bot; the bot spawner listens.
     Event<CarAI*> OnDestroyed, OnDetached, OnAttached;
@@ -82,6 +88,8 @@ class CarAI : public MonoBehaviour {
         v.field("laneOffset", laneOffset);
         v.field("runSpeed", runSpeed);
         v.field("stepInterval", stepInterval);
+        v.field("yieldsToPlayer", yieldsToPlayer);
+        v.field("yieldTime", yieldTime);
         v.method("Init", &CarAI::Init);
         v.method("SetBox", &CarAI::SetBox);
         v.method("UpdateSpeeds", &CarAI::UpdateSpeeds);
@@ -98,6 +106,7 @@ class CarAI : public MonoBehaviour {
     Coroutine DoAction(Ref<Waypoint> light = {});
     bool paused() const { return pauses_ > 0; }
 
+    void Awake() override;
     void OnEnable() override;
     void Update() override;
     // One frame step of `dt` seconds (Update runs it, thinned far from the camera).
@@ -113,6 +122,14 @@ class CarAI : public MonoBehaviour {
     static bool IsPlayerSide(const Collider& c);
 
 private:
+    // Ends the walk: the agent switches itself off and says so.
+    void EndWalk();
+    void GiveWay(bool on);
+    void LetThrough(bool on);
+    bool givingWay_ = false;
+    bool lettingThrough_ = false;
+    float givenFor_ = 0;
+    std::vector<Ref<Collider>> shell_;  // the solid colliders of the body
     int frame_ = 0;
     int pauses_ = 0;
     float pendingTime_ = 0;

@@ -175,3 +175,33 @@ TEST(CarAI, ATrafficCarStopsForThePlayersVehicleAcrossItsWayAndGoesOnTwoSecondsA
     k.Seconds(3);
     EXPECT_GT(car->transform()->position().z, waited.z + 20) << "and drives on";
 }
+
+TEST(CarAI, ACarWaitingForThePlayersTruckIsShovedAsideWhenTheTruckDrivesOnAndThenGoesOn) {
+    DrivingKit k;
+    k.Start();
+    Waypoint* end = MakeNode(k.w, "End", {400, 0, 9});
+    Link(end, {});
+    // Waiting across the truck's way, 9 m ahead, as at a crossing.
+    CarAI* car = MakeCar(k.w, "Car", {-1, 0, 9}, 90, 0);
+    car->yieldsToPlayer = true;
+    car->curNode = end->gameObject();
+    auto* body = car->GetComponent<Rigidbody>();
+    const Vector3 start = car->transform()->position();
+    bool gaveWay = false;
+    float shoved = 0;
+    Input::SimulateAxis("Vertical", 1);
+    for (int i = 0; i < 50 * 8; ++i) {
+        k.Steps(1);
+        gaveWay |= !body->isKinematic;
+        shoved = std::max(shoved, Vector3::Distance(car->transform()->position(), start));
+    }
+    Input::SimulateAxis("Vertical", 0);
+    EXPECT_TRUE(gaveWay);
+    EXPECT_GT(shoved, 1.0f);
+    EXPECT_GT(k.position().z, 12) << "the truck got past";
+    k.vehicle->transform()->setPosition({-80, 0.3f, 80});
+    car->defSpeed = 8;  // its way is clear
+    k.Seconds(4);
+    EXPECT_TRUE(body->isKinematic) << "and drives on its way again";
+    EXPECT_GT(car->speed, 0);
+}

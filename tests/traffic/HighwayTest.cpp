@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameManager.hpp"
+#include "core/PlayerData.hpp"
 #include "engine/physics/Physics.hpp"
 #include "support/TestWorld.hpp"
 #include "traffic/CarAI.hpp"
@@ -12,6 +13,9 @@ using namespace th::test;
 
 TEST(Highway, ACarComingUpToATruckParkedAcrossTheRoadStopsShortOfIt) {
     TestWorld w;
+    PlayerData::ResetClassState();
+    PlayerData::SetGameRegime(GameRegime::Missions);
+    PlayerData::missionLevel = 4;  // a highway run
     w.LoadScene(std::string("game"));
     w.Step(120, 0.02);
     GameManager* gm = GameManager::instance.get();
