@@ -1,5 +1,8 @@
 #include "traffic/CarAI.hpp"
 
+#include <cmath>
+
+#include "core/GameManager.hpp"
 #include "core/SceneLinks.hpp"
 #include "engine/physics/Physics.hpp"
 #include "traffic/BotController.hpp"
@@ -82,7 +85,7 @@ bool CarAI::FindObstacle(const std::vector<RaycastHit>& hits, bool obstacle) {
             }
             if (speed < 0) speed = 0;
         }
-        if (IsPlayerSide(*c)) {
+        if (IsPlayerSide(*c) && !lettingThrough_) {
             speed = 0;
             obstacle = true;
         }
@@ -121,16 +124,10 @@ void CarAI::EndWalk() {
 }
 
 void CarAI::GiveWay(bool on) {
-    if (!yieldsToPlayer || !rb || on == givingWay_) return;
+    if (!yieldsToPlayer || on == givingWay_) return;
     givingWay_ = on;
     givenFor_ = 0;
     if (!on) LetThrough(false);
-    rb->isKinematic = !on;
-    rb->useGravity = on;
-    if (!on) {
-        rb->setVelocity(Vector3::zero);
-        rb->setAngularVelocity(Vector3::zero);
-    }
 }
 
 void CarAI::LetThrough(bool on) {
@@ -138,10 +135,6 @@ void CarAI::LetThrough(bool on) {
     lettingThrough_ = on;
     for (auto& c : shell_)
         if (c) c->isTrigger = on;
-    if (on) {
-        rb->isKinematic = true;
-        rb->useGravity = false;
-    }
 }
 
 void CarAI::OnEnable() {
@@ -162,26 +155,70 @@ void CarAI::Update() {
     Step(dt);
 }
 
+bool CarAI::PlayerAhead() const {
+    GameManager* gm = GameManager::instance.get();
+    if (pullOverDistance <= 0 || !gm || !gm->playerTransform) return false;
+    Vector3 d = gm->playerTransform->position() - transform()->position();
+    if (std::fabs(d.y) > 6) return false;
+    Vector3 f = transform()->forward(), r = transform()->right();
+    float ahead = d.x * f.x + d.z * f.z, side = d.x * r.x + d.z * r.z;
+    // From behind too: a faster vehicle coming up gets the road to pass.
+    return ahead > -pullOverDistance && ahead < pullOverDistance && std::fabs(side) < 6;
+}
+
+// Out to the pulled-over line across the road, also while the agent waits
+// (at a light, behind another car): the player's vehicle gets by.
+void CarAI::SlideAside(float dt) {
+    if (!curNode) return;
+    const Vector3 node = curNode->transform()->position();
+    const Vector3 along = RoadDirection();
+    const Vector3 right(along.z, 0, -along.x);
+    const Vector3 p = transform()->position();
+    float now = Vector3::Dot(p - node, right);
+    float step = Mathf::Clamp(pullOverOffset - now, -pullOverSpeed * dt, pullOverSpeed * dt);
+    if (std::fabs(step) > 1e-4f) transform()->setPosition(p + right * step);
+}
+
+// Along the road from the node the agent came from to the one it heads for;
+// before it has come from one, its own heading.
+Vector3 CarAI::RoadDirection() const {
+    Vector3 along = preNode && curNode ? curNode->transform()->position() - preNode->transform()->position()
+                                       : transform()->forward();
+    along.y = 0;
+    if (along.sqrMagnitude() < 1e-6f) along = transform()->forward();
+    along.y = 0;
+    return along.sqrMagnitude() < 1e-6f ? Vector3::forward : along.normalized();
+}
+
+bool CarAI::PlayerInFront() const {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->playerTransform) return false;
+    Vector3 d = gm->playerTransform->position() - transform()->position();
+    return d.x * transform()->forward().x + d.z * transform()->forward().z > 0;
+}
+
 Vector3 CarAI::TargetPoint() const {
     Vector3 target = curNode->transform()->position();
-    if (laneOffset == 0) return target;
-    Vector3 from = preNode ? preNode->transform()->position() : transform()->position();
-    Vector3 along = target - from;
-    along.y = 0;
-    if (along.sqrMagnitude() < 1e-4f) return target;
-    along = along.normalized();
-    return target + Vector3(along.z, 0, -along.x) * laneOffset;
+    const float offset = pullingOver_ ? pullOverOffset : laneOffset;
+    if (offset == 0) return target;
+    Vector3 along = RoadDirection();
+    return target + Vector3(along.z, 0, -along.x) * offset;
 }
 
 void CarAI::Step(float dt) {
     if (playerCloseToCar) {
-        speed = 0;
+        awayFor_ = 0;
         GiveWay(true);
         if (givingWay_ && (givenFor_ += dt) > yieldTime) LetThrough(true);
-        if (anim) anim->Play(Action);
-        return;
+        if (!givingWay_ || givenFor_ <= passTime) {
+            speed = 0;
+            if (anim) anim->Play(Action);
+            return;
+        }
+    } else if ((awayFor_ += dt) > 0.5f) {
+        // Gone for good, not a collider of it stepping out for a moment.
+        GiveWay(false);
     }
-    GiveWay(false);
     Transform* t = transform();
     const Vector3 p = t->position();
     bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10), false);
@@ -195,12 +232,16 @@ void CarAI::Step(float dt) {
         EndWalk();
         return;
     }
+    pullingOver_ = PlayerAhead();
+    if (pullingOver_) SlideAside(dt);
     const Vector3 target = TargetPoint();
-    Vector3 to = target - p;
+    Vector3 to = target - transform()->position();
     if (to.sqrMagnitude() > 1e-6f)
         t->setRotation(Quaternion::Slerp(t->rotation(), Quaternion::LookRotation(to), dt * damping));
     if (to.magnitude() > 3) {
-        t->setPosition(p + t->forward() * (speed * dt));
+        const Vector3 p = t->position();
+        float v = pullingOver_ && PlayerInFront() ? std::min(speed, pullOverSpeed) : speed;
+        t->setPosition(p + t->forward() * (v * dt));
     } else {
         Waypoint* w = curNode->GetComponent<Waypoint>();
         if (w && doesActions && w->actionNode) StartCoroutine(DoAction());

@@ -48,12 +48,19 @@ class CarAI : public MonoBehaviour {
     float runSpeed = 1.8f;
     // Frames per step: the optimiser thins the work of agents far from the camera.
     int stepInterval = 1;
-    // While the player's vehicle is at it, the agent's body gives way: a truck
-    // that drives on shoves it aside instead of meeting a wall, and one that is
-    // still at it after `yieldTime` seconds (the car wedged, the road narrow)
-    // is let through.
+    // A vehicle of the player's that is still at the waiting agent after
+    // `yieldTime` seconds (a narrow road, a car wedged in) is let through:
+    // the agent's body stops being solid until the vehicle has gone. One that
+    // stands in the way for `passTime` seconds (at work by the road) is passed.
     bool yieldsToPlayer = false;
     float yieldTime = 2;
+    float passTime = 10;
+    // When the player's vehicle is this close ahead or behind, the agent
+    // moves out to `pullOverOffset` from the centre line, off the player's
+    // way, and slows to `pullOverSpeed` if it is ahead; 0 turns it off.
+    float pullOverDistance = 0;
+    float pullOverOffset = 3;
+    float pullOverSpeed = 2;
 
     // Raised by whatever ends a bot; the bot spawner listens.
     Event<CarAI*> OnDestroyed, OnDetached, OnAttached;
@@ -90,6 +97,10 @@ class CarAI : public MonoBehaviour {
         v.field("stepInterval", stepInterval);
         v.field("yieldsToPlayer", yieldsToPlayer);
         v.field("yieldTime", yieldTime);
+        v.field("passTime", passTime);
+        v.field("pullOverDistance", pullOverDistance);
+        v.field("pullOverOffset", pullOverOffset);
+        v.field("pullOverSpeed", pullOverSpeed);
         v.method("Init", &CarAI::Init);
         v.method("SetBox", &CarAI::SetBox);
         v.method("UpdateSpeeds", &CarAI::UpdateSpeeds);
@@ -118,6 +129,12 @@ class CarAI : public MonoBehaviour {
 
     // Where the agent heads for: the current node, shifted into its lane.
     Vector3 TargetPoint() const;
+    // Whether the player's vehicle is close ahead or behind, so that the agent pulls over.
+    bool PlayerAhead() const;
+    bool PlayerInFront() const;
+    void SlideAside(float dt);
+    Vector3 RoadDirection() const;
+    bool pullingOver() const { return pullingOver_; }
     // Whether `c` belongs to the player's vehicle, a trailer or a towed car.
     static bool IsPlayerSide(const Collider& c);
 
@@ -127,8 +144,10 @@ private:
     void GiveWay(bool on);
     void LetThrough(bool on);
     bool givingWay_ = false;
+    bool pullingOver_ = false;
     bool lettingThrough_ = false;
     float givenFor_ = 0;
+    float awayFor_ = 0;
     std::vector<Ref<Collider>> shell_;  // the solid colliders of the body
     int frame_ = 0;
     int pauses_ = 0;

@@ -51,6 +51,12 @@ void OpenCloseBarrier::Move(bool open) {
     if (open == open_) return;
     open_ = open;
     if (routine_) StopCoroutine(routine_);
+    routine_ = {};
+    if (!gameObject()->activeInHierarchy()) {  // switched off as a vehicle stood in it
+        angle = open ? openAngle : 0;
+        if (arm) arm->setLocalRotation(Quaternion::Euler(0, 0, angle));
+        return;
+    }
     routine_ = StartCoroutine(Swing(open ? openAngle : 0));
 }
 

@@ -176,7 +176,7 @@ TEST(CarAI, ATrafficCarStopsForThePlayersVehicleAcrossItsWayAndGoesOnTwoSecondsA
     EXPECT_GT(car->transform()->position().z, waited.z + 20) << "and drives on";
 }
 
-TEST(CarAI, ACarWaitingForThePlayersTruckIsShovedAsideWhenTheTruckDrivesOnAndThenGoesOn) {
+TEST(CarAI, ACarWaitingForThePlayersTruckLetsItThroughWhenItPressesOnAndIsSolidAgainAfter) {
     DrivingKit k;
     k.Start();
     Waypoint* end = MakeNode(k.w, "End", {400, 0, 9});
@@ -184,24 +184,59 @@ TEST(CarAI, ACarWaitingForThePlayersTruckIsShovedAsideWhenTheTruckDrivesOnAndThe
     // Waiting across the truck's way, 9 m ahead, as at a crossing.
     CarAI* car = MakeCar(k.w, "Car", {-1, 0, 9}, 90, 0);
     car->yieldsToPlayer = true;
+    car->yieldTime = 0.5f;
     car->curNode = end->gameObject();
-    auto* body = car->GetComponent<Rigidbody>();
-    const Vector3 start = car->transform()->position();
-    bool gaveWay = false;
-    float shoved = 0;
+    auto* shell = car->GetComponentInChildren<BoxCollider>();
+    bool letThrough = false;
     Input::SimulateAxis("Vertical", 1);
-    for (int i = 0; i < 50 * 8; ++i) {
+    for (int i = 0; i < 50 * 12 && k.position().z < 14; ++i) {
         k.Steps(1);
-        gaveWay |= !body->isKinematic;
-        shoved = std::max(shoved, Vector3::Distance(car->transform()->position(), start));
+        letThrough |= shell->isTrigger;
     }
     Input::SimulateAxis("Vertical", 0);
-    EXPECT_TRUE(gaveWay);
-    EXPECT_GT(shoved, 1.0f);
-    EXPECT_GT(k.position().z, 12) << "the truck got past";
+    EXPECT_TRUE(letThrough);
+    EXPECT_GE(k.position().z, 14) << "the truck got past";
+    EXPECT_NEAR(car->transform()->position().z, 9, 0.01) << "the car never moved while it waited";
     k.vehicle->transform()->setPosition({-80, 0.3f, 80});
     car->defSpeed = 8;  // its way is clear
     k.Seconds(4);
-    EXPECT_TRUE(body->isKinematic) << "and drives on its way again";
+    EXPECT_FALSE(shell->isTrigger) << "solid again";
     EXPECT_GT(car->speed, 0);
+}
+
+TEST(CarAI, ACarPullsOverForThePlayersVehicleAndPassesOneThatStaysInItsWay) {
+    DriveSetup s;
+    s.position = {0, 0.3f, 40};
+    DrivingKit k(s);
+    k.Start();
+    Waypoint* end = MakeNode(k.w, "End", {0, 0, 400});
+    Link(end, {});
+    CarAI* car = MakeCar(k.w, "Car", {0, 0, 5}, 0, 8);
+    car->pullOverDistance = 30;
+    car->pullOverOffset = 3.2f;
+    car->yieldsToPlayer = true;
+    car->yieldTime = 0.5f;
+    car->passTime = 10;
+    car->preNode = MakeNode(k.w, "Start", {0, 0, 0})->gameObject();
+    car->curNode = end->gameObject();
+    float aside = 0;
+    for (int i = 0; i < 50 * 4; ++i) {
+        k.Steps(1);
+        aside = std::max(aside, car->transform()->position().x);
+    }
+    EXPECT_TRUE(car->pullingOver());
+    EXPECT_GT(aside, 2.5f) << "out to the side of the road for the truck ahead";
+    EXPECT_LT(aside, 3.3f);
+    EXPECT_LT(car->transform()->position().z, 40) << "not past the truck yet";
+    // The truck stays where it is; the car waits beside it, then goes by.
+    bool waited = false;
+    for (int i = 0; i < 50 * 40 && car->transform()->position().z < 52; ++i) {
+        k.Steps(1);
+        waited |= car->playerCloseToCar && car->speed == 0;
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_GE(car->transform()->position().z, 52) << "passed after waiting";
+    k.Seconds(6);
+    EXPECT_FALSE(car->pullingOver());
+    EXPECT_FALSE(car->GetComponentInChildren<BoxCollider>()->isTrigger) << "solid again once past";
 }
