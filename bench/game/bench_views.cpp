@@ -87,9 +87,11 @@ struct Session {
     void GoTo(int v) {
         if (v == view) return;
         view = v;
+        test::HoldAgents(false);
         test::PlaceTruck(test::kViewpoints[v]);
         Frames(45);  // the truck settles on its wheels
         test::MoveCamera(test::kViewpoints[v]);
+        test::HoldAgents(true);  // every preset of a viewpoint sees the same moment
     }
 };
 Session g_session;

@@ -40,6 +40,7 @@ void BotController::FillSetOfBotDictionary() {
 Coroutine BotController::cr_SpawnCD() {
     for (;;) {
         co_await WaitForSeconds(respawn_cd);
+        if (!enabled()) continue;  // held: no bot goes or comes
         if (player) {
             const Vector3 p = player->position();
             std::vector<NPCNode> far;

@@ -1,5 +1,6 @@
 #include "traffic/CarAI.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameManager.hpp"
@@ -68,6 +69,9 @@ GameObject* CarAI::FindNewNode() {
         newNode = possibleNodes[Random::Range(0, static_cast<int>(possibleNodes.size()))];
         if (dontBackTrack && newNode.get() == preNode.get()) newNode = nullptr;
     }
+    if (!newNode && turnsBack && preNode &&
+        std::find(possibleNodes.begin(), possibleNodes.end(), preNode) != possibleNodes.end())
+        newNode = preNode;
     preNode = curNode;
     return newNode.get();
 }
@@ -221,8 +225,9 @@ void CarAI::Step(float dt) {
     }
     Transform* t = transform();
     const Vector3 p = t->position();
-    bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10), false);
-    bool blocked = FindObstacle(Physics::RaycastAll(p + Vector3::up + Vector3::forward, t->right(), 1.7f), ahead);
+    bool ahead = FindObstacle(Physics::RaycastAll(p + Vector3::up, t->forward(), 10, probeMask), false);
+    bool blocked =
+        FindObstacle(Physics::RaycastAll(p + Vector3::up + Vector3::forward, t->right(), 1.7f, probeMask), ahead);
     // A pause holds the agent for its whole length; the resume waits for it.
     if (!blocked && pauses_ == 0 && speed != defSpeed && !waitForMove) {
         waitForMove = true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/physics/Physics.hpp"
 
 namespace th {
 
@@ -32,6 +33,9 @@ class CarAI : public MonoBehaviour {
     Ref<GameObject> curNode, preNode, newNode;
     bool doesActions = false;
     bool dontBackTrack = false;
+    // At a dead end, where every draw fails, turn back the way it came
+    // instead of ending the walk.
+    bool turnsBack = false;
     bool doesAnimations = true;
     bool dontDestroy = false;  // the bot spawner keeps it however far the player goes
     float defSpeed = 0;        // the cruising speed it returns to after a stop
@@ -46,6 +50,9 @@ class CarAI : public MonoBehaviour {
     float laneOffset = 0;
     // Above this speed a walker runs.
     float runSpeed = 1.8f;
+    // Layers the probes look at: only cars and vehicles stop an agent, so the
+    // ground and the scenery need not be tested.
+    LayerMask probeMask = Physics::DefaultRaycastLayers;
     // Frames per step: the optimiser thins the work of agents far from the camera.
     int stepInterval = 1;
     // A vehicle of the player's that is still at the waiting agent after
@@ -83,6 +90,7 @@ class CarAI : public MonoBehaviour {
         v.field("newNode", newNode);
         v.field("doesActions", doesActions);
         v.field("dontBackTrack", dontBackTrack);
+        v.field("turnsBack", turnsBack);
         v.field("doesAnimations", doesAnimations);
         v.field("dontDestroy", dontDestroy);
         v.field("defSpeed", defSpeed);
@@ -94,6 +102,7 @@ class CarAI : public MonoBehaviour {
         v.field("rb", rb);
         v.field("laneOffset", laneOffset);
         v.field("runSpeed", runSpeed);
+        v.field("probeMask", probeMask);
         v.field("stepInterval", stepInterval);
         v.field("yieldsToPlayer", yieldsToPlayer);
         v.field("yieldTime", yieldTime);

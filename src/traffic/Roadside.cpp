@@ -98,6 +98,7 @@ void CarOptimizer::Collect() {
 }
 
 void CarOptimizer::Optimize() {
+    if (!enabled()) return;
     if (gameObject()->GetComponentsInChildren<CarAI>(true).size() != childCount_) Collect();
     Camera* cam = Camera::main();
     if (!cam) return;

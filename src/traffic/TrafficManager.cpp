@@ -1,6 +1,9 @@
 #include "traffic/TrafficManager.hpp"
 
+#include <algorithm>
+
 #include "core/GameManager.hpp"
+#include "core/PlayerData.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Render.hpp"
 #include "engine/vehicle/Vehicle.hpp"
@@ -19,6 +22,9 @@ void TrafficManager::Awake() { instance = this; }
 
 void TrafficManager::Start() {
     if (!player && GameManager::instance) player = GameManager::instance->playerTransform;
+    if (PlayerData::GameRegime() == GameRegime::Missions &&
+        std::find(quietMissions.begin(), quietMissions.end(), PlayerData::missionLevel) != quietMissions.end())
+        setEnabled(false);
 }
 
 float TrafficManager::trafficRange() const { return trafficCollider ? trafficCollider->radius : 150; }

@@ -25,6 +25,8 @@ class TrafficManager : public MonoBehaviour {
     float _spawnTimer = 2;
     bool inCity = true;
     Ref<Transform> player;
+    // Missions played on empty roads: the first drive teaches driving.
+    std::vector<int> quietMissions;
 
     static constexpr float kMinSpawnDistance = 120;
     static constexpr float kHeightLimit = 10;
@@ -42,6 +44,7 @@ class TrafficManager : public MonoBehaviour {
         v.field("_spawnTimer", _spawnTimer);
         v.field("inCity", inCity);
         v.field("player", player);
+        v.field("quietMissions", quietMissions);
         v.method("ClearTraffic", &TrafficManager::ClearTraffic);
         v.method("UpdateSpeeds", &TrafficManager::UpdateSpeeds);
     }

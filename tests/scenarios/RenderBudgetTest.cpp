@@ -32,12 +32,14 @@ TEST(RenderBudget, EveryViewpointKeepsToItsPresetsBudgetAndEachPresetDrawsLessTh
         test::PlaceTruck(v);
         w.Step(15);
         test::MoveCamera(v);
+        test::HoldAgents(true);
         Counts at[3];
         for (int level = QualitySettings::Low; level <= QualitySettings::High; ++level) {
             QualitySettings::SetQualityLevel(level);
             w.Step(32);  // trees that changed level have faded into it
             at[level] = {r->lastTriangles(), r->lastDrawCalls()};
         }
+        test::HoldAgents(false);
         SCOPED_TRACE(Str(v.name, ": Low ", at[0].triangles, " triangles ", at[0].drawCalls, " draws, Medium ", at[1].triangles,
                          " / ", at[1].drawCalls, ", High ", at[2].triangles, " / ", at[2].drawCalls));
         EXPECT_LE(at[QualitySettings::Medium].triangles, 200000);

@@ -240,3 +240,25 @@ TEST(CarAI, ACarPullsOverForThePlayersVehicleAndPassesOneThatStaysInItsWay) {
     EXPECT_FALSE(car->pullingOver());
     EXPECT_FALSE(car->GetComponentInChildren<BoxCollider>()->isTrigger) << "solid again once past";
 }
+
+TEST(CarAI, OneThatTurnsBackAtADeadEndWalksOnTheWayItCame) {
+    TestWorld w;
+    Waypoint* a = MakeNode(w, "A", {0, 0, 0});
+    Waypoint* b = MakeNode(w, "B", {0, 0, 20});
+    Link(a, {b});
+    Link(b, {a});
+    CarAI* walker = MakeCar(w, "Walker", {0, 0, -5}, 0, 4);
+    walker->turnsBack = true;
+    walker->curNode = a->gameObject();
+    float farthest = 0;
+    int backAtA = 0;
+    for (int i = 0; i < 60 * 30; ++i) {
+        w.Step(1);
+        farthest = std::max(farthest, walker->transform()->position().z);
+        if (walker->curNode.get() == b->gameObject() && walker->preNode.get() == a->gameObject()) backAtA = 1;
+    }
+    EXPECT_TRUE(walker->gameObject()->activeSelf()) << "still walking";
+    EXPECT_GT(farthest, 16);
+    EXPECT_EQ(backAtA, 1);
+    EXPECT_EQ(walker->curNode.get() == a->gameObject() || walker->curNode.get() == b->gameObject(), true);
+}

@@ -230,7 +230,7 @@ private:
 
     // Where a road crosses a yard's edge, an arm that lifts for the player.
     Json Barriers() {
-        Json root = Obj("Barriers", "Ignore Raycast");
+        Json root = Obj("Barriers", "Sensor");
         for (const Yard& y : yards_) {
             int k = 0;
             for (size_t a = 0; a < nodes_.size(); ++a) {
@@ -254,7 +254,7 @@ private:
                     dz /= len;
                     double w = std::max(Width(a), Width(b)), off = w / 2 + 0.8;
                     std::string name = "Barrier " + y.name + " " + std::to_string(++k);
-                    Json o = Obj(name, "Ignore Raycast");
+                    Json o = Obj(name, "Sensor");
                     o["position"] = vec(x + dz * off, h, z - dx * off);
                     o["rotation"] = vec(0, YawOf(dx, dz), 0);
                     Json box = Comp("BoxCollider");
@@ -326,7 +326,8 @@ private:
 
     Json Zones() {
         spawns_ = Obj("Traffic Spawns", "Ignore Raycast");
-        Json root = Obj("Traffic Zones", "Ignore Raycast");
+        // On the sensor layer, which meets only vehicles.
+        Json root = Obj("Traffic Zones", "Sensor");
         auto zone = [&](const std::string& name, const Json& centre, bool highway, Json trigger) {
             double outer = highway ? 270 : 165;
             std::vector<std::pair<double, size_t>> near;
@@ -341,7 +342,7 @@ private:
             std::vector<size_t> pick;
             size_t stride = std::max<size_t>(1, near.size() / 6);
             for (size_t k = 0; k < near.size() && pick.size() < 6; k += stride) pick.push_back(near[k].second);
-            Json o = Obj(name, "Ignore Raycast");
+            Json o = Obj(name, "Sensor");
             o["position"] = vec(X(centre), Y(centre), Z(centre));
             Comps(o).push_back(trigger);
             Json z = Comp("TrafficZone");
@@ -371,6 +372,7 @@ private:
         Json m = Comp("TrafficManager");
         m["trafficCollider"] = "/Traffic";
         m["carPool"] = Json::array();
+        m["quietMissions"] = Json::array({1});  // the first drive, on empty roads
         struct Kind {
             const char* prefab;
             const char* paint;  // empty: the prefab's own

@@ -11,6 +11,12 @@
 #include "engine/loop/Console.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/render/Render.hpp"
+#include "traffic/BotController.hpp"
+#include "traffic/CarAI.hpp"
+#include "traffic/Roadside.hpp"
+#include "traffic/TrafficManager.hpp"
+#include "traffic/WalkCycle.hpp"
 
 namespace th::test {
 
@@ -67,6 +73,23 @@ inline void MoveCamera(const Viewpoint& v) {
     Vector3 back(-std::sin(yaw) * 14, 7, -std::cos(yaw) * 14);
     cam->transform()->setPosition(v.truck + back);
     cam->transform()->setEulerAngles({14, v.yaw, 0});
+}
+
+// Traffic and pedestrians held where they stand (or let go again), so that
+// renders of one viewpoint a few frames apart draw the same moment.
+inline void HoldAgents(bool hold) {
+    for (CarAI* a : FindObjectsOfType<CarAI>()) a->setEnabled(!hold);
+    for (WalkCycle* a : FindObjectsOfType<WalkCycle>()) a->setEnabled(!hold);
+    for (CarOptimizer* o : FindObjectsOfType<CarOptimizer>()) o->setEnabled(!hold);
+    if (TrafficManager* m = TrafficManager::instance.get()) {
+        m->setEnabled(!hold);
+        // A car still hidden after its spawn shows now, not halfway through.
+        if (hold)
+            for (auto& car : m->carPool)
+                if (car && car->activeSelf())
+                    for (MeshRenderer* r : car->GetComponentsInChildren<MeshRenderer>()) r->setEnabled(true);
+    }
+    if (BotController* b = BotController::Instance.get()) b->setEnabled(!hold);
 }
 
 }  // namespace th::test
