@@ -2,6 +2,7 @@
 // design tables. Everything regular (trees, nodes, zones, vehicles, missions)
 // comes from data; this file only says how each kind of thing is built.
 #include "SceneGen.hpp"
+#include "SceneJson.hpp"
 #include "TrafficGen.hpp"
 
 #include <cmath>
@@ -28,30 +29,6 @@ Json readJson(const std::string& path) {
     }
 }
 
-// Numbers rounded to centimetres (and degrees to hundredths) so the file is
-// stable and readable.
-double r2(double v) { return std::round(v * 100.0) / 100.0; }
-Json vec(double x, double y, double z) { return Json::array({r2(x), r2(y), r2(z)}); }
-Json vec(const Json& a) { return vec(a[0].get<double>(), a[1].get<double>(), a[2].get<double>()); }
-
-Json object(const std::string& name) {
-    Json o = Json::object();
-    o["name"] = name;
-    return o;
-}
-Json& children(Json& o) {
-    if (!o.contains("children")) o["children"] = Json::array();
-    return o["children"];
-}
-Json& components(Json& o) {
-    if (!o.contains("components")) o["components"] = Json::array();
-    return o["components"];
-}
-Json component(const std::string& type) {
-    Json c = Json::object();
-    c["component"] = type;
-    return c;
-}
 void place(Json& o, const Json& position, double yaw) {
     o["position"] = vec(position);
     if (yaw != 0) o["rotation"] = vec(0, yaw, 0);

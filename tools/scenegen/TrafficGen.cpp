@@ -1,6 +1,8 @@
 // Traffic and pedestrians of the game scene, from the map layout's nodes.
 #include "TrafficGen.hpp"
 
+#include "SceneJson.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -13,8 +15,6 @@ namespace {
 
 using Json = OrderedJson;
 
-double r2(double v) { return std::round(v * 100.0) / 100.0; }
-Json vec(double x, double y, double z) { return Json::array({r2(x), r2(y), r2(z)}); }
 double X(const Json& p) { return p[0].get<double>(); }
 double Y(const Json& p) { return p[1].get<double>(); }
 double Z(const Json& p) { return p[2].get<double>(); }
@@ -24,34 +24,24 @@ double YawOf(double dx, double dz) {
 }
 
 Json Obj(const std::string& name, const std::string& layer = "") {
-    Json o = Json::object();
-    o["name"] = name;
+    Json o = object(name);
     if (!layer.empty()) o["layer"] = layer;
     return o;
 }
-Json& Kids(Json& o) {
-    if (!o.contains("children")) o["children"] = Json::array();
-    return o["children"];
-}
-Json& Comps(Json& o) {
-    if (!o.contains("components")) o["components"] = Json::array();
-    return o["components"];
-}
-Json Comp(const std::string& type) { return Json{{"component", type}}; }
 Json Shape(const std::string& name, const std::string& mesh, const std::string& material, Json position, Json scale) {
     Json o = Obj(name);
     o["position"] = position;
     o["scale"] = scale;
-    Json mf = Comp("MeshFilter");
+    Json mf = component("MeshFilter");
     mf["mesh"] = "primitive:" + mesh;
-    Json mr = Comp("MeshRenderer");
+    Json mr = component("MeshRenderer");
     mr["materials"] = Json::array({"materials/" + material + ".json"});
-    Comps(o).push_back(mf);
-    Comps(o).push_back(mr);
+    components(o).push_back(mf);
+    components(o).push_back(mr);
     return o;
 }
 Json SphereTrigger(double radius) {
-    Json c = Comp("SphereCollider");
+    Json c = component("SphereCollider");
     c["isTrigger"] = true;
     c["radius"] = radius;
     return c;
@@ -123,8 +113,8 @@ private:
             o["tag"] = "Node";
             o["position"] = vec(X(Pos(i)), Y(Pos(i)), Z(Pos(i)));
             if (n.value("yaw", 0.0) != 0) o["rotation"] = vec(0, n["yaw"].get<double>(), 0);
-            Comps(o).push_back(SphereTrigger(0.5));
-            Json w = Comp("Waypoint");
+            components(o).push_back(SphereTrigger(0.5));
+            Json w = component("Waypoint");
             w["manual"] = true;  // the roads' links come from the map
             w["possibleNodes"] = Json::array();
             for (auto& l : n["links"]) w["possibleNodes"].push_back(NodePath(l.get<size_t>()));
@@ -134,8 +124,8 @@ private:
                 w["junction"] = NodePath(l.junction);
                 w["trafficLight"] = LightPath(l);
             }
-            Comps(o).push_back(w);
-            Kids(root).push_back(o);
+            components(o).push_back(w);
+            children(root).push_back(o);
         }
         return root;
     }
@@ -181,12 +171,12 @@ private:
                 o["tag"] = "Node";
                 o["position"] = vec(x, r.y, z);
                 o["rotation"] = vec(0, YawOf(nx - x, nz - z), 0);
-                Comps(o).push_back(SphereTrigger(0.4));
-                Json w = Comp("Waypoint");
+                components(o).push_back(SphereTrigger(0.4));
+                Json w = component("Waypoint");
                 // Now and then a walker stops for a while.
                 if (k % 5 == 0) w["actionNode"] = true;
-                Comps(o).push_back(w);
-                Kids(root).push_back(o);
+                components(o).push_back(w);
+                children(root).push_back(o);
             }
         }
         return root;
@@ -199,16 +189,16 @@ private:
             Json& c = crossings[l.junction];
             if (c.is_null()) {
                 c = Obj("Crossing " + std::to_string(l.junction), "Props");
-                Json tl = Comp("TrafficLights");
+                Json tl = component("TrafficLights");
                 tl["phaseA"] = Json::array();
                 tl["phaseB"] = Json::array();
                 tl["redOn"] = "materials/traffic/lamp_red.json";
                 tl["redOff"] = "materials/traffic/lamp_off.json";
                 tl["greenOn"] = "materials/traffic/lamp_green.json";
                 tl["greenOff"] = "materials/traffic/lamp_off.json";
-                Comps(c).push_back(tl);
+                components(c).push_back(tl);
             }
-            Comps(c)[0][l.phase == 0 ? "phaseA" : "phaseB"].push_back(NodePath(l.approach));
+            components(c)[0][l.phase == 0 ? "phaseA" : "phaseB"].push_back(NodePath(l.approach));
             // Beside the road on the right of the way in, facing the cars that come.
             const Json &a = Pos(l.approach), &j = Pos(l.junction);
             double dx = X(j) - X(a), dz = Z(j) - Z(a), len = std::hypot(dx, dz);
@@ -218,13 +208,13 @@ private:
             Json o = Obj("Light " + std::to_string(l.approach), "Props");
             o["position"] = vec(X(a) + dz * off, Y(a), Z(a) - dx * off);
             o["rotation"] = vec(0, YawOf(-dx, -dz), 0);
-            Kids(o).push_back(Shape("Pole", "cylinder", "traffic/pole", vec(0, 1.5, 0), vec(0.14, 1.5, 0.14)));
-            Kids(o).push_back(Shape("Head", "box", "traffic/pole", vec(0, 3.3, 0), vec(0.4, 0.9, 0.3)));
-            Kids(o).push_back(Shape("Red", "sphere", "traffic/lamp_off", vec(0, 3.52, 0.13), vec(0.26, 0.26, 0.12)));
-            Kids(o).push_back(Shape("Green", "sphere", "traffic/lamp_off", vec(0, 3.08, 0.13), vec(0.26, 0.26, 0.12)));
-            Kids(c).push_back(o);
+            children(o).push_back(Shape("Pole", "cylinder", "traffic/pole", vec(0, 1.5, 0), vec(0.14, 1.5, 0.14)));
+            children(o).push_back(Shape("Head", "box", "traffic/pole", vec(0, 3.3, 0), vec(0.4, 0.9, 0.3)));
+            children(o).push_back(Shape("Red", "sphere", "traffic/lamp_off", vec(0, 3.52, 0.13), vec(0.26, 0.26, 0.12)));
+            children(o).push_back(Shape("Green", "sphere", "traffic/lamp_off", vec(0, 3.08, 0.13), vec(0.26, 0.26, 0.12)));
+            children(c).push_back(o);
         }
-        for (auto& [j, c] : crossings) Kids(root).push_back(c);
+        for (auto& [j, c] : crossings) children(root).push_back(c);
         return root;
     }
 
@@ -257,33 +247,33 @@ private:
                     Json o = Obj(name, "Sensor");
                     o["position"] = vec(x + dz * off, h, z - dx * off);
                     o["rotation"] = vec(0, YawOf(dx, dz), 0);
-                    Json box = Comp("BoxCollider");
+                    Json box = component("BoxCollider");
                     box["isTrigger"] = true;
                     box["size"] = vec(w + 6, 5, 30);
                     box["center"] = vec(-off, 2.5, 0);
-                    Comps(o).push_back(box);
-                    Json bar = Comp("OpenCloseBarrier");
+                    components(o).push_back(box);
+                    Json bar = component("OpenCloseBarrier");
                     bar["arm"] = "/Barriers/" + name + "/Arm";
                     bar["openAngle"] = -80;  // the arm reaches across the road, to the left of the post
-                    Comps(o).push_back(bar);
+                    components(o).push_back(bar);
                     Json post = Shape("Post", "box", "traffic/pole", vec(0, 0.55, 0), vec(0.35, 1.1, 0.35));
                     post["layer"] = "Props";
-                    Comps(post).push_back(Comp("BoxCollider"));
-                    Kids(o).push_back(post);
+                    components(post).push_back(component("BoxCollider"));
+                    children(o).push_back(post);
                     Json arm = Obj("Arm", "Props");
                     arm["position"] = vec(0, 1.0, 0);
                     double span = w + 0.6;
                     Json barBox = Shape("Bar", "box", "traffic/barrier_white", vec(-span / 2, 0, 0), vec(span, 0.12, 0.12));
                     barBox["layer"] = "Props";
-                    Kids(arm).push_back(barBox);
+                    children(arm).push_back(barBox);
                     for (int s = 1; s < 4; ++s) {
                         Json stripe = Shape("Stripe " + std::to_string(s), "box", "world/fuel_red",
                                             vec(-span * s / 4.0, 0, 0), vec(0.5, 0.13, 0.13));
                         stripe["layer"] = "Props";
-                        Kids(arm).push_back(stripe);
+                        children(arm).push_back(stripe);
                     }
-                    Kids(o).push_back(arm);
-                    Kids(root).push_back(o);
+                    children(o).push_back(arm);
+                    children(root).push_back(o);
                 }
             }
         }
@@ -315,11 +305,11 @@ private:
             Json o = Obj(name, "Ignore Raycast");
             o["position"] = vec(X(Pos(s)), Y(Pos(s)), Z(Pos(s)));
             o["rotation"] = vec(0, YawOf(X(Pos(to)) - X(Pos(s)), Z(Pos(to)) - Z(Pos(s))), 0);
-            Json w = Comp("Waypoint");
+            Json w = component("Waypoint");
             w["manual"] = true;
             w["possibleNodes"] = Json::array({NodePath(to)});
-            Comps(o).push_back(w);
-            Kids(spawns_).push_back(o);
+            components(o).push_back(w);
+            children(spawns_).push_back(o);
         }
         return "/Traffic Spawns/" + name;
     }
@@ -344,16 +334,16 @@ private:
             for (size_t k = 0; k < near.size() && pick.size() < 6; k += stride) pick.push_back(near[k].second);
             Json o = Obj(name, "Sensor");
             o["position"] = vec(X(centre), Y(centre), Z(centre));
-            Comps(o).push_back(trigger);
-            Json z = Comp("TrafficZone");
+            components(o).push_back(trigger);
+            Json z = component("TrafficZone");
             z["inCity"] = !highway;
             z["spawnPoints"] = Json::array();
             for (size_t s : pick) z["spawnPoints"].push_back(SpawnPoint(s, centre));
-            Comps(o).push_back(z);
-            Kids(root).push_back(o);
+            components(o).push_back(z);
+            children(root).push_back(o);
         };
         for (const Yard& y : yards_) {
-            Json box = Comp("BoxCollider");
+            Json box = component("BoxCollider");
             box["isTrigger"] = true;
             box["size"] = vec(y.rect.hx * 2, 12, y.rect.hz * 2);
             zone("Zone " + y.name, vec(y.rect.cx, y.rect.y, y.rect.cz), false, box);
@@ -368,8 +358,8 @@ private:
 
     Json Traffic() {
         Json root = Obj("Traffic", "Nodes");
-        Comps(root).push_back(SphereTrigger(150));  // the traffic range
-        Json m = Comp("TrafficManager");
+        components(root).push_back(SphereTrigger(150));  // the traffic range
+        Json m = component("TrafficManager");
         m["trafficCollider"] = "/Traffic";
         m["carPool"] = Json::array();
         m["quietMissions"] = Json::array({1});  // the first drive, on empty roads
@@ -395,11 +385,11 @@ private:
                     set[part] = {{"MeshRenderer.materials", mats}};
                 o["set"] = set;
             }
-            Kids(root).push_back(o);
+            children(root).push_back(o);
             m["carPool"].push_back("/Traffic/" + name);
         }
-        Comps(root).push_back(m);
-        Comps(root).push_back(Comp("CarOptimizer"));
+        components(root).push_back(m);
+        components(root).push_back(component("CarOptimizer"));
         return root;
     }
 
@@ -420,11 +410,11 @@ private:
             for (const Strip& s : strips) {
                 Json o = Obj(y.name + " " + s.side, layer);
                 o["position"] = vec(s.x, r.y, s.z);
-                Json box = Comp("BoxCollider");
+                Json box = component("BoxCollider");
                 box["isTrigger"] = true;
                 box["size"] = vec(s.sx, 0.4, s.sz);
-                Comps(o).push_back(box);
-                Kids(root).push_back(o);
+                components(o).push_back(box);
+                children(root).push_back(o);
                 if (!groundOf_.count(layer)) groundOf_[layer] = "/Walk Areas/" + y.name + " " + s.side;
             }
         }
@@ -433,7 +423,7 @@ private:
 
     Json Bots() {
         Json o = Obj("Bots");
-        Json b = Comp("BotController");
+        Json b = component("BotController");
         b["max_spawn_radius"] = 80;
         b["min_spawn_radius"] = 20;
         b["destroy_radius_sqr"] = 110 * 110;
@@ -443,7 +433,7 @@ private:
         b["setOfBot"] = Json::array();
         b["setOfBot"].push_back({{"objectWithAllowedLayer", groundOf_["YardGround"]}, {"keys", {"Worker", "Mechanic"}}});
         b["setOfBot"].push_back({{"objectWithAllowedLayer", groundOf_["DirtGround"]}, {"keys", {"Lumberjack", "Hiker"}}});
-        Comps(o).push_back(b);
+        components(o).push_back(b);
         return o;
     }
 
@@ -474,7 +464,7 @@ std::vector<Json> PedestrianPoolGroups() {
             o["prefab"] = "traffic/" + prefab;
             o["name"] = i == 0 ? std::string(key) : std::string(key) + " " + std::to_string(i);
             o["active"] = false;
-            Kids(group).push_back(o);
+            children(group).push_back(o);
         }
         out.push_back(group);
     }
