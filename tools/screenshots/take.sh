@@ -20,4 +20,6 @@ shot menu rescue.txt
 shot menu dusk.txt
 shot menu winch.txt
 shot menu map.txt
+shot menu traffic.txt
+shot menu pedestrians.txt
 ls -1 docs/screenshots
