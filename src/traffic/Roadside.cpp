@@ -94,12 +94,19 @@ void CarOptimizer::Collect() {
         for (WalkCycle* w : ai->gameObject()->GetComponentsInChildren<WalkCycle>(true)) a.animators.push_back(w);
         agents_.push_back(std::move(a));
     }
-    childCount_ = agents_.size();
+    childCount_ = DescendantCount();
+}
+
+// Pools only grow: the objects two levels down tell when an agent joined.
+size_t CarOptimizer::DescendantCount() const {
+    size_t n = 0;
+    for (Transform* c : transform()->children()) n += 1 + c->childCount();
+    return n;
 }
 
 void CarOptimizer::Optimize() {
     if (!enabled()) return;
-    if (gameObject()->GetComponentsInChildren<CarAI>(true).size() != childCount_) Collect();
+    if (DescendantCount() != childCount_) Collect();
     Camera* cam = Camera::main();
     if (!cam) return;
     const Vector3 eye = cam->transform()->position();

@@ -104,6 +104,7 @@ private:
         std::vector<Ref<Behaviour>> animators;
         bool hidden = false;
     };
+    size_t DescendantCount() const;
     std::vector<Agent> agents_;
     size_t childCount_ = 0;
     Coroutine Run();

@@ -176,7 +176,11 @@ void CarWheelRotator::Start() {
 }
 
 void CarWheelRotator::Update() {
-    const float dt = Time::deltaTime();
+    // Far from the camera the wheels turn as often as their car steps.
+    pending_ += Time::deltaTime();
+    if (agent && agent->stepInterval > 1 && ++frame_ % agent->stepInterval != 0) return;
+    const float dt = pending_;
+    pending_ = 0;
     const float rolled = agent && wheelRadius > 0 ? agent->speed / wheelRadius * 57.29578f * dt : 0;
     for (auto& [wheel, col] : wheels_) {
         if (!wheel) continue;

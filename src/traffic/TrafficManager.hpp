@@ -116,6 +116,8 @@ class CarWheelRotator : public MonoBehaviour {
 private:
     std::vector<std::pair<Ref<Transform>, Ref<WheelCollider>>> wheels_;
     Ref<Component> playerCarController_;
+    float pending_ = 0;
+    int frame_ = 0;
 };
 
 }  // namespace th

@@ -1268,7 +1268,7 @@ private:
         children(pool).push_back(group);
         for (auto& g : PedestrianPoolGroups()) children(pool).push_back(g);
         components(pool).push_back(component("ObjectPool"));
-        components(pool).push_back(component("CarOptimizer"));  // the pedestrians far from the camera
+        components(pool).push_back(PedestrianOptimizer());
         out.push_back(pool);
 
         // The goal zones' rings take the zone's size and show while a zone is in use.

@@ -389,7 +389,11 @@ private:
             m["carPool"].push_back("/Traffic/" + name);
         }
         components(root).push_back(m);
-        components(root).push_back(component("CarOptimizer"));
+        // A car far off moves in steps of half a metre at most; past 60 m nobody sees them.
+        Json opt = component("CarOptimizer");
+        opt["thinDistance"] = 60;
+        opt["farInterval"] = 2;
+        components(root).push_back(opt);
         return root;
     }
 
@@ -451,6 +455,15 @@ private:
 }  // namespace
 
 std::vector<Json> TrafficObjects(const Json& layout) { return TrafficBuilder(layout).Build(); }
+
+// Walkers are slow: past 25 m a step every fourth frame moves them by 9 cm.
+Json PedestrianOptimizer() {
+    Json opt = component("CarOptimizer");
+    opt["thinDistance"] = 25;
+    opt["farInterval"] = 4;
+    opt["hideDistance"] = 160;
+    return opt;
+}
 
 std::vector<Json> PedestrianPoolGroups() {
     std::vector<Json> out;

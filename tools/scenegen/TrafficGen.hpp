@@ -11,7 +11,9 @@ using OrderedJson = nlohmann::ordered_json;
 // the traffic pool and the pedestrian spawner with its grounds.
 std::vector<OrderedJson> TrafficObjects(const OrderedJson& layout);
 
-// The pool groups of the pedestrians, for the scene's object pool.
+// The pool groups of the pedestrians, for the scene's object pool, and the
+// optimiser the pool carries for them.
 std::vector<OrderedJson> PedestrianPoolGroups();
+OrderedJson PedestrianOptimizer();
 
 }  // namespace th::scenegen
