@@ -122,14 +122,14 @@ void CarAI::Awake() {
 }
 
 void CarAI::EndWalk() {
-    GiveWay(false);
+    WaitForPlayer(false);
     gameObject()->SetActive(false);
     OnDestroyed.Invoke(this);
 }
 
-void CarAI::GiveWay(bool on) {
-    if (!yieldsToPlayer || on == givingWay_) return;
-    givingWay_ = on;
+void CarAI::WaitForPlayer(bool on) {
+    if (!yieldsToPlayer || on == waitingForPlayer_) return;
+    waitingForPlayer_ = on;
     givenFor_ = 0;
     if (!on) LetThrough(false);
 }
@@ -142,7 +142,7 @@ void CarAI::LetThrough(bool on) {
 }
 
 void CarAI::OnEnable() {
-    GiveWay(false);
+    WaitForPlayer(false);
     // Routines die with the object: a reused agent starts with no resume pending.
     waitForMove = false;
     playerCloseToCar = false;
@@ -212,16 +212,16 @@ Vector3 CarAI::TargetPoint() const {
 void CarAI::Step(float dt) {
     if (playerCloseToCar) {
         awayFor_ = 0;
-        GiveWay(true);
-        if (givingWay_ && (givenFor_ += dt) > yieldTime) LetThrough(true);
-        if (!givingWay_ || givenFor_ <= passTime) {
+        WaitForPlayer(true);
+        if (waitingForPlayer_ && (givenFor_ += dt) > yieldTime) LetThrough(true);
+        if (!waitingForPlayer_ || givenFor_ <= passTime) {
             speed = 0;
             if (anim) anim->Play(Action);
             return;
         }
     } else if ((awayFor_ += dt) > 0.5f) {
         // Gone for good, not a collider of it stepping out for a moment.
-        GiveWay(false);
+        WaitForPlayer(false);
     }
     Transform* t = transform();
     const Vector3 p = t->position();

@@ -69,7 +69,8 @@ class CarAI : public MonoBehaviour {
     float pullOverOffset = 3;
     float pullOverSpeed = 2;
 
-    // Raised by whatever ends a bot; the bot spawner listens.
+    // OnDestroyed is raised when the agent's walk ends, the other two by whatever
+    // takes a bot away (nothing yet); the bot spawner listens.
     Event<CarAI*> OnDestroyed, OnDetached, OnAttached;
 
     template <class V>
@@ -150,9 +151,9 @@ class CarAI : public MonoBehaviour {
 private:
     // Ends the walk: the agent switches itself off and says so.
     void EndWalk();
-    void GiveWay(bool on);
+    void WaitForPlayer(bool on);
     void LetThrough(bool on);
-    bool givingWay_ = false;
+    bool waitingForPlayer_ = false;
     bool pullingOver_ = false;
     bool lettingThrough_ = false;
     float givenFor_ = 0;
