@@ -100,7 +100,8 @@ Vector3 BotController::GetRndSpawnPosition(bool& error) {
         do {
             d = Random::insideUnitCircle() * max_spawn_radius;
             if (++draws >= 100) {
-                Debug::Log("Err");
+                if (!searchFailing_) Debug::Log("Pedestrians: no walkable ground near the player; none placed until there is");
+                searchFailing_ = true;
                 error = true;
                 return Vector3::zero;
             }
@@ -109,8 +110,10 @@ Vector3 BotController::GetRndSpawnPosition(bool& error) {
         RaycastHit hit;
         // The walkable grounds are trigger volumes of their own layers.
         if (Physics::Raycast(from, Vector3::down, hit, 1500, layer_mask, QueryTriggerInteraction::Collide) &&
-            AllowedSetOfBots(hit))
+            AllowedSetOfBots(hit)) {
+            searchFailing_ = false;
             return hit.point;
+        }
     }
 }
 

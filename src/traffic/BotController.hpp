@@ -90,6 +90,8 @@ class BotController : public MonoBehaviour, public IBotSpawner {
 private:
     Coroutine cr_SpawnCD();
     void FillSetOfBotDictionary();
+    // Away from the yards every search fails; say so once, not every 1.5 s.
+    bool searchFailing_ = false;
 };
 
 // A character portrait drawn at random each time it is shown.

@@ -91,7 +91,7 @@ TEST(BotController, BotsAppearInTheRingOnGroundOfTheirSetOneEachInterval) {
     }
 }
 
-TEST(BotController, GroundWithoutASetCostsADrawAndAFailedSearchLogsErrAndTheRoutineGoesOn) {
+TEST(BotController, GroundWithoutASetCostsADrawAndFailedSearchesAreReportedOnceAndTheRoutineGoesOn) {
     Bots b;
     b.bots->max_objects = 3;
     b.bots->respawn_cd = 1;
@@ -101,8 +101,9 @@ TEST(BotController, GroundWithoutASetCostsADrawAndAFailedSearchLogsErrAndTheRout
     b.bots->OnInit.Add([&](CarAI*) { ++inits; });
     b.bots->OnSpawn.Add([&](CarAI*) { ++spawns; });
     b.Start();
-    b.w.Step(65);
-    EXPECT_TRUE(TestWorld::LogContains("Err"));
+    b.w.Step(65 * 3);  // several failed searches, one report
+    const std::string report = "no walkable ground near the player";
+    EXPECT_EQ(TestWorld::LogCount(report), 1);
     EXPECT_TRUE(b.bots->objects_spawned.empty());
     b.bots->min_spawn_radius = 40;
     b.w.Step(60 * 4);
@@ -115,6 +116,7 @@ TEST(BotController, GroundWithoutASetCostsADrawAndAFailedSearchLogsErrAndTheRout
     b.bots->min_spawn_radius = 95;
     b.w.Step(61);
     EXPECT_TRUE(b.bots->objects_spawned.empty());
+    EXPECT_EQ(TestWorld::LogCount(report), 2) << "said again after searches had worked";
     b.player->setPosition({0, 0, 0});
     b.bots->min_spawn_radius = 40;
     b.w.Step(60 * 4);
