@@ -40,6 +40,11 @@ void AudioManager::StopSoundClip() {
     }
 }
 
+bool AudioManager::IsPlayingClip(const std::string& name) {
+    AudioSource* s = source.get();
+    return s && s->isPlaying() && s->clip && s->clip == Lookup(name);
+}
+
 void AudioManager::PlaySawClip() {
     if (AudioSource* s = sawSource.get()) s->Play();
 }

@@ -43,6 +43,8 @@ class AudioManager : public MonoBehaviour {
     // The clip as the shared source's own clip, from its beginning.
     void PlaySoundClip(const std::string& name, bool loop);
     void StopSoundClip();
+    // Whether the shared source is playing the named clip (a machine's loop).
+    bool IsPlayingClip(const std::string& name);
     void PlaySawClip();
     void PlayLogFallClip();
 

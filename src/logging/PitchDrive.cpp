@@ -1,5 +1,6 @@
 #include "logging/PitchDrive.hpp"
 
+#include "core/AudioManager.hpp"
 #include "logging/ManipulatorScrollbar.hpp"
 
 namespace th {
@@ -48,6 +49,20 @@ void LeverCrane::RotateTransform(float minRot, float maxRot, Transform* unit, co
                                  bool invert) {
     if (!unit || !scrollbar) return;
     if (PitchStep(*unit, minRot, maxRot, scrollbar->value, invert, sensitivity, Time::deltaTime())) playSound = true;
+}
+
+void LeverCrane::HydraulicSound(bool on) {
+    AudioManager* audio = AudioManager::instance.get();
+    if (!audio) audio = FindObjectOfType<AudioManager>();
+    if (!audio) return;
+    bool ours = audio->IsPlayingClip("hydraulic");
+    if (on && !ours) {
+        audio->PlaySoundClip("hydraulic", true);
+        hydraulicPlaying_ = true;
+    } else if (!on && hydraulicPlaying_) {
+        if (ours) audio->StopSoundClip();
+        hydraulicPlaying_ = false;
+    }
 }
 
 TH_DESCRIBE(LeverCrane)

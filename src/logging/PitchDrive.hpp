@@ -35,6 +35,15 @@ class LeverCrane : public MonoBehaviour {
     // step's duration and this crane's sensitivity; sets playSound on a move.
     void RotateTransform(float minRot, float maxRot, Transform* unit, const ManipulatorScrollbar* scrollbar,
                          bool invert);
+
+protected:
+    // The hydraulic loop on the audio manager while `on`: started once when a
+    // joint starts moving, stopped when none moves, and only this crane's
+    // loop is stopped (never another sound on the shared source).
+    void HydraulicSound(bool on);
+
+private:
+    bool hydraulicPlaying_ = false;
 };
 
 }  // namespace th

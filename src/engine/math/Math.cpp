@@ -172,7 +172,7 @@ Vector3 Quaternion::eulerAngles() const {
     float m20 = 2.0f * (q.x * q.z - q.w * q.y);
     float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
     float ex, ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
+    if (std::fabs(sx) < 0.999999f) {  // within 0.08 degrees of straight up or down: locked
         ex = std::asin(sx);
         ey = std::atan2(m02, m22);
         ez = std::atan2(m10, m11);

@@ -1,0 +1,159 @@
+#include "logging/TimberTruckManipulator.hpp"
+
+#include <cmath>
+
+#include "core/GameManager.hpp"
+#include "logging/ManipulatorScrollbar.hpp"
+
+namespace th {
+
+namespace {
+
+float Signed(float a) { return a > 180 ? a - 360 : a; }
+
+bool Pressed(const Ref<ManipulatorScrollbar>& lever) { return lever && lever->pressed; }
+
+void SetPitch(Transform* t, float pitch) {
+    if (t) t->setLocalEulerAngles({pitch, 0, 0});
+}
+
+// Where ReleaseUp puts the boom, stick, head and jaws: what the smooth release eases back to.
+constexpr float kUpBoom = 0, kUpStick = 0, kUpHead = 20.9f, kUpTop = 30, kUpBottom = -4;
+
+}  // namespace
+
+void TimberTruckManipulator::FixedUpdate() {
+    playSound = false;
+    float dt = Time::deltaTime();
+
+    // Slew: a dead zone on the stick, a steady rate, within the range either
+    // side of the reference yaw, measured from the reference so that a range
+    // across 180 degrees holds too.
+    if (Transform* base = rotTransform.get()) {
+        float h = Input::GetAxis("RotationStickHor2");
+        if (std::fabs(h) > kSlewDeadZone) {
+            float y = base->localEulerAngles().y;
+            float a = Mathf::Lerp(y, y + (h > 0 ? kSlewRate : -kSlewRate), dt);
+            a = rotTransformY + Mathf::Clamp(Mathf::DeltaAngle(rotTransformY, a), -kSlewRange, kSlewRange);
+            if (std::fabs(Mathf::DeltaAngle(y, a)) > 1e-4f) {
+                base->setLocalEulerAngles({0, a, 0});
+                playSound = true;
+            }
+        }
+    }
+
+    if (Transform* head = unit3.get()) {
+        // Roll, only while the stick is pushed more sideways than up or down.
+        float hh = Input::GetAxis("RotationHandHor2"), hv = Input::GetAxis("RotationHandVer2");
+        Vector3 e = head->localEulerAngles();
+        float r = 0;
+        if (std::fabs(hh) > std::fabs(hv)) {
+            if (hh > 0) r = Mathf::Lerp(e.z, e.z - kRollRate, dt);
+            else if (hh < 0) r = Mathf::Lerp(e.z, e.z + kRollRate, dt);
+        }
+        if (r != 0) {
+            head->setLocalEulerAngles({e.x, e.y, r});
+            playSound = true;
+        }
+        // The head hangs level whatever the boom and stick do.
+        Vector3 w = head->eulerAngles();
+        if (w.x != unit3rotX) head->setEulerAngles({unit3rotX, w.y, w.z});
+    }
+
+    if (Pressed(unit1Scroll)) RotateTransform(unit1def - 69.7f, unit1def, unit1.get(), unit1Scroll.get(), false);
+    if (Pressed(unit2Scroll) && unit2) {
+        // Past 90 degrees the stick's angles read back with yaw 180 and a folded pitch.
+        if (std::fabs(Signed(unit2->localEulerAngles().y)) < 90)
+            RotateTransform(-60, 123.5f, unit2.get(), unit2Scroll.get(), false);
+        else
+            RotateTransform(unit2def, unit2def + 183.5f, unit2.get(), unit2Scroll.get(), true);
+    }
+    if (Pressed(unit4Scroll)) {
+        RotateTransform(unit4tdef - minRotHand, unit4tdef, unit4_top.get(), unit4Scroll.get(), false);
+        RotateTransform(unit4bdef, unit4bdef + maxRotHand, unit4_bottom.get(), unit4Scroll.get(), true);
+    }
+
+    GameManager* gm = GameManager::instance.get();
+    GameObject* gui = gm ? gm->timberTruckCraneGUI.get() : nullptr;
+    HydraulicSound(playSound && gui && gui->activeInHierarchy());
+}
+
+void TimberTruckManipulator::OnDisable() { HydraulicSound(false); }
+
+void TimberTruckManipulator::CheckDefaults() {
+    if (unit3) unit3rotX = unit3->eulerAngles().x;
+    if (unit1) unit1def = unit1->localEulerAngles().x;
+    if (unit2) unit2def = unit2->localEulerAngles().x;
+    if (unit4_top) unit4tdef = unit4_top->localEulerAngles().x;
+    if (unit4_bottom) unit4bdef = unit4_bottom->localEulerAngles().x;
+    if (rotTransform) rotTransformY = rotTransform->localEulerAngles().y;
+}
+
+void TimberTruckManipulator::ReleaseAll() {
+    SetPitch(unit1.get(), 44.7f);
+    SetPitch(unit2.get(), 123.5f);
+    SetPitch(unit3.get(), -153);
+    SetPitch(unit4_top.get(), 30);
+    SetPitch(unit4_bottom.get(), -34);
+    CheckDefaults();
+}
+
+void TimberTruckManipulator::ReleaseUp() {
+    if (rotTransform) rotTransform->setLocalRotation(Quaternion::identity);
+    SetPitch(unit1.get(), kUpBoom);
+    SetPitch(unit2.get(), kUpStick);
+    SetPitch(unit3.get(), kUpHead);
+    SetPitch(unit4_top.get(), kUpTop);
+    SetPitch(unit4_bottom.get(), kUpBottom);
+    CheckDefaults();
+}
+
+// Everything eases back to the raised pose over about a second: the base by
+// the shorter way round, the others by their pitch. The references follow
+// when it is done, as after ReleaseUp.
+void TimberTruckManipulator::ReleaseSmoothAll() {
+    if (smoothing_) return;
+    smoothing_ = true;
+    StartCoroutine(EasePitch(unit4_top, kUpTop));
+    StartCoroutine(EasePitch(unit4_bottom, kUpBottom));
+    StartCoroutine(EasePitch(unit2, kUpStick));
+    StartCoroutine(EasePitch(unit1, kUpBoom));
+    StartCoroutine(EaseBase());
+}
+
+Coroutine TimberTruckManipulator::EaseBase() {
+    Transform* base = rotTransform.get();
+    if (base) {
+        float from = Signed(base->localEulerAngles().y);
+        for (float t = 0; t < smoothReleaseTime;) {
+            co_await WaitForFixedUpdate{};
+            if (!rotTransform) break;
+            t += Time::deltaTime();
+            float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
+            rotTransform->setLocalEulerAngles({0, from * (1 - k), 0});
+        }
+    }
+    // The base finishes last of the five (they all take the same time).
+    co_await WaitForFixedUpdate{};
+    if (unit3) SetPitch(unit3.get(), kUpHead);
+    CheckDefaults();
+    smoothing_ = false;
+}
+
+Coroutine TimberTruckManipulator::EasePitch(Ref<Transform> unit, float target) {
+    if (!unit) co_return;
+    // From the pitch as a signed angle about X; a stick folded past 90 degrees reads yaw 180.
+    Quaternion from = unit->localRotation();
+    Quaternion to = Quaternion::Euler(target, 0, 0);
+    for (float t = 0; t < smoothReleaseTime;) {
+        co_await WaitForFixedUpdate{};
+        if (!unit) co_return;
+        t += Time::deltaTime();
+        float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
+        unit->setLocalRotation(Quaternion::Slerp(from, to, k));
+    }
+}
+
+TH_REGISTER(TimberTruckManipulator)
+
+}  // namespace th
