@@ -35,6 +35,7 @@ void HarvesterHandHandler::Start() {
         EventToken t = h->HandStateChanged.Add([this] { ChangeTreeState(); });
         subscriptions_.push_back({h, t});
     }
+    if (Button* b = buttonSaw.get()) b->onClick.AddListener([this] { ButtonSawClicked(); });
 }
 
 void HarvesterHandHandler::OnDestroy() {

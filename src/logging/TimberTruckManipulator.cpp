@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/GameManager.hpp"
+#include "engine/ui/Selectable.hpp"
 #include "logging/ManipulatorScrollbar.hpp"
 
 namespace th {
@@ -21,6 +22,15 @@ void SetPitch(Transform* t, float pitch) {
 constexpr float kUpBoom = 0, kUpStick = 0, kUpHead = 20.9f, kUpTop = 30, kUpBottom = -4;
 
 }  // namespace
+
+void TimberTruckManipulator::Start() {
+    auto bind = [this](Button* b, void (TimberTruckManipulator::*command)()) {
+        if (b) b->onClick.AddListener([this, command] { (this->*command)(); });
+    };
+    bind(releaseUpButton.get(), &TimberTruckManipulator::ReleaseUp);
+    bind(releaseAllButton.get(), &TimberTruckManipulator::ReleaseAll);
+    bind(releaseSmoothButton.get(), &TimberTruckManipulator::ReleaseSmoothAll);
+}
 
 void TimberTruckManipulator::FixedUpdate() {
     playSound = false;

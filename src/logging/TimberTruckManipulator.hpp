@@ -3,6 +3,7 @@
 
 namespace th {
 
+class Button;
 class ManipulatorScrollbar;
 
 // The timber harvester's crane: a slewing base and the head worked by two
@@ -18,6 +19,7 @@ class TimberTruckManipulator : public LeverCrane {
     Ref<Transform> unit4_top, unit4_bottom;    // the jaws: pitch in opposite senses
     float minRotHand = 30, maxRotHand = 30;    // opening travel of each jaw
     float smoothReleaseTime = 1;               // seconds the smooth release takes
+    Ref<Button> releaseUpButton, releaseAllButton, releaseSmoothButton;  // the pose controls
 
     // References taken from the pose by CheckDefaults.
     float unit3rotX = 0;
@@ -39,6 +41,9 @@ class TimberTruckManipulator : public LeverCrane {
         v.field("minRotHand", minRotHand);
         v.field("maxRotHand", maxRotHand);
         v.field("smoothReleaseTime", smoothReleaseTime);
+        v.field("releaseUpButton", releaseUpButton);
+        v.field("releaseAllButton", releaseAllButton);
+        v.field("releaseSmoothButton", releaseSmoothButton);
         v.field("unit3rotX", unit3rotX);
         v.field("unit1def", unit1def);
         v.field("unit2def", unit2def);
@@ -51,6 +56,7 @@ class TimberTruckManipulator : public LeverCrane {
         v.method("CheckDefaults", &TimberTruckManipulator::CheckDefaults);
     }
 
+    void Start() override;
     void FixedUpdate() override;
     void OnDisable() override;
 

@@ -240,7 +240,8 @@ private:
             std::string root = "/Vehicles/" + v.objectName;
             overhead.push_back(root + "/CameraMounts/Top");
             cab.push_back(root + "/CameraMounts/Cab");
-            fourth.push_back(root + "/CameraMounts/Fourth");
+            // The harvester's fourth view rides on its crane, framing the grab.
+            fourth.push_back(root + (v.type == "TimberHarvester" ? "/Crane/CraneCamera" : "/CameraMounts/Fourth"));
         }
         mgr["overheadMounts"] = overhead;
         mgr["cabMounts"] = cab;
@@ -460,16 +461,25 @@ private:
     // Standing trees at the forest landings (the harvester's), and the log piles.
     std::vector<Json> Forests() {
         Json root = object("Forests");
+        children(root).push_back(FellingTemplates());
+        Json felled = object("Felled Logs");  // where the logs a grab lets go of lie
+        children(root).push_back(felled);
         for (auto& f : layout_["forests"]) {
             Json forest = object(f["name"].get<std::string>());
+            // Every tree but the container's last child (the log pile) gets its log and rope zone.
+            Json zones = component("ForestLogZones");
+            zones["treesContainer"] = "/Forests/Felled Logs";
+            zones["log"] = "/Forests/Templates/Log";
+            zones["treeRopeZone"] = "/Forests/Templates/TreeRopeZone";
+            components(forest).push_back(zones);
             int i = 0;
             for (auto& t : f["trees"]) {
                 Json tree = object("Tree " + std::to_string(++i));
-                tree["tag"] = "Tree";
-                tree["layer"] = "Trees";
                 place(tree, t["position"], t.value("yaw", 0.0));
                 double hs = t.value("heightScale", 1.0);
                 tree["scale"] = vec(hs, hs, hs);
+                Json model = object("Model");
+                model["layer"] = "Trees";
                 Json mf = component("MeshFilter");
                 mf["mesh"] = t.value("prototype", std::string("tree:pine"));
                 Json mr = component("MeshRenderer");
@@ -478,15 +488,116 @@ private:
                 col["radius"] = 0.35;
                 col["height"] = 14;
                 col["center"] = vec(0, 7, 0);
-                components(tree).push_back(mf);
-                components(tree).push_back(mr);
-                components(tree).push_back(col);
+                components(model).push_back(mf);
+                components(model).push_back(mr);
+                components(model).push_back(col);
+                children(tree).push_back(model);
+                children(tree).push_back(TreeMark(hs));
                 children(forest).push_back(tree);
             }
             children(forest).push_back(LogPile(f["logPile"]));
             children(root).push_back(forest);
         }
+        children(root).push_back(LandingProps());
         return {root};
+    }
+
+    // The log each standing tree yields (its trunk, along its Z, which the
+    // forest turns upright; hidden until sawn) and the winch's rope zone.
+    static Json FellingTemplates() {
+        Json templates = object("Templates");
+        templates["active"] = false;
+        Json log = object("Log");
+        log["tag"] = "Tree";
+        log["layer"] = "Trees";
+        Json cap = component("CapsuleCollider");
+        cap["radius"] = 0.22;
+        cap["height"] = 6;
+        cap["direction"] = 2;
+        cap["center"] = vec(0, 0, 3);
+        components(log).push_back(cap);
+        Json trunk = shape("Trunk", "cylinder", "demo/log", vec(0, 0, 3), vec(0.44, 3, 0.44), vec(90, 0, 0), false);
+        trunk["components"][1]["enabled"] = false;
+        children(log).push_back(trunk);
+        children(templates).push_back(log);
+        Json rope = object("TreeRopeZone");
+        rope["layer"] = "Ignore Raycast";
+        Json zone = trigger("SphereCollider", 1.2);
+        zone["center"] = vec(0, 0, 1.5);
+        components(rope).push_back(zone);
+        children(templates).push_back(rope);
+        return templates;
+    }
+
+    // The orange band on a tree the harvester may fell, at the height of the grab.
+    static Json TreeMark(double heightScale) {
+        Json mark = shape("Mark", "cylinder", "world/tree_mark", vec(0, 1.6 / heightScale, 0), vec(0.78, 0.06, 0.78),
+                          nullptr, false);
+        mark["layer"] = "Ignore Raycast";
+        components(mark).push_back(trigger("BoxCollider", vec(1.2, 2.0, 1.2)));
+        components(mark).push_back(component("HighlightTree"));
+        return mark;
+    }
+
+    // Fences, crates and sign posts beside the landings, knocked away by a vehicle's breaker.
+    Json LandingProps() {
+        Json root = object("Landing Props");
+        root["layer"] = "Props";
+        for (auto& f : layout_["forests"]) {
+            const Json& landing = f["landing"];
+            const Json& at = landing["position"];
+            double yaw = landing.value("yaw", 0.0) * M_PI / 180.0;
+            // Across the road from the stand, 7 m out.
+            double ax = std::sin(yaw), az = std::cos(yaw);  // along the road
+            double sx = az, sz = -ax;                        // across it
+            double fx = f["centre"][0].get<double>() - at[0].get<double>(),
+                   fz = f["centre"][1].get<double>() - at[2].get<double>();
+            if (sx * fx + sz * fz > 0) sx = -sx, sz = -sz;
+            auto spot = [&](double along, double out) {
+                return vec(at[0].get<double>() + ax * along + sx * out, at[1].get<double>() - 0.05,
+                           at[2].get<double>() + az * along + sz * out);
+            };
+            double deg = landing.value("yaw", 0.0);
+            Json set = object(f["name"].get<std::string>() + " props");
+            auto prop = [&](Json o, double force) {
+                o["layer"] = "Props";
+                Json b = component("BreakableObject");
+                b["destrucitonForce"] = force;
+                components(o).push_back(b);
+                children(set).push_back(o);
+            };
+            for (int k = 0; k < 3; ++k) {
+                Json fence = object("Fence " + std::to_string(k + 1));
+                fence["position"] = spot(-6 + 2.2 * k, 7);
+                fence["rotation"] = vec(0, deg, 0);
+                children(fence).push_back(shape("Rail", "box", "world/planks", vec(0, 0.9, 0), vec(0.08, 0.14, 2.1), nullptr, false));
+                children(fence).push_back(shape("Rail 2", "box", "world/planks", vec(0, 0.5, 0), vec(0.08, 0.14, 2.1), nullptr, false));
+                children(fence).push_back(shape("Post", "box", "world/planks_dark", vec(0, 0.55, 1.0), vec(0.12, 1.1, 0.12), nullptr, false));
+                Json box = component("BoxCollider");
+                box["size"] = vec(0.2, 1.1, 2.1);
+                box["center"] = vec(0, 0.55, 0);
+                components(fence).push_back(box);
+                prop(fence, 900);
+            }
+            for (int k = 0; k < 2; ++k) {
+                Json crate = shape("Crate " + std::to_string(k + 1), "box", "demo/crate", spot(2.5 + 1.3 * k, 7.5 + 0.2 * k),
+                                   vec(1, 1, 1), vec(0, deg + 17 * k, 0));
+                crate["position"][1] = crate["position"][1].get<double>() + 0.5;
+                prop(crate, 500);
+            }
+            Json sign = object("Sign Post");
+            sign["position"] = spot(6, 6.5);
+            sign["rotation"] = vec(0, deg + 90, 0);
+            children(sign).push_back(shape("Pole", "box", "world/planks_dark", vec(0, 1.1, 0), vec(0.12, 2.2, 0.12), nullptr, false));
+            children(sign).push_back(shape("Board", "box", "world/sign_green", vec(0, 2.0, 0.1), vec(1.2, 0.6, 0.06), nullptr, false));
+            Json box = component("BoxCollider");
+            box["size"] = vec(0.3, 2.4, 0.3);
+            box["center"] = vec(0, 1.2, 0);
+            components(sign).push_back(box);
+            prop(sign, 300);
+            children(root).push_back(set);
+        }
+        return root;
     }
 
     // The fence round the map, built by its component from the layout's posts,
@@ -606,6 +717,9 @@ private:
             }
             AddLoads(o, v);
             if (v.type == "LoggingTruck") CraneLevers(o);
+            if (links_.contains("Vehicles") && links_["Vehicles"].contains(v.objectName))
+                for (auto& [child, fields] : links_["Vehicles"][v.objectName].items())
+                    for (auto& [field, value] : fields.items()) o["set"][child][field] = value;
             children(root).push_back(o);
         }
         return {root};
