@@ -30,13 +30,19 @@ bool PitchStep(Transform& unit, float minRot, float maxRot, float leverValue, bo
     Vector3 e = unit.localEulerAngles();
     float x = e.x;
     float wrapped = minRot + 360;
+    // A pitch read exactly at the wrapped lower limit counts as wrapped, and one
+    // a little past the lower limit stays: eased from there towards the plain
+    // limit it would run the wrong way, on past the limit without end.
+    bool below = x >= wrapped;
     float target, rate;
     if (v < 0.5f) {
-        target = x > wrapped ? wrapped : minRot;
-        rate = x > wrapped ? sensitivity * dt * 0.4f : sensitivity * dt;
+        float past = Mathf::DeltaAngle(minRot, x);  // how far below the lower limit
+        if (past < 0 && past > -90) return false;
+        target = below ? wrapped : minRot;
+        rate = below ? sensitivity * dt * 0.4f : sensitivity * dt;
     } else {
-        target = x > wrapped ? maxRot + 360 : maxRot;
-        rate = x > wrapped ? sensitivity * dt : sensitivity * dt * 0.4f;
+        target = below ? maxRot + 360 : maxRot;
+        rate = below ? sensitivity * dt : sensitivity * dt * 0.4f;
     }
     float n = Mathf::Lerp(x, target, rate);
     if (n == 0) return false;

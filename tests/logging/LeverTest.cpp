@@ -145,6 +145,17 @@ TEST(PitchDrive, ApproachesEachLimitEverMoreSlowlyAndNeverMoreThanTheCapAStep) {
         EXPECT_LT(lastStep, 0.12f / 10);
     }
 
+    // Held down at its lower limit, or past it, it stays.
+    for (float at : {-30.0f, -35.0f}) {
+        unit->setLocalEulerAngles({at, 0, 0});
+        for (int i = 0; i < 100; ++i) PitchStep(*unit, -30, 30, 0, false, 1, 0.02f);
+        EXPECT_NEAR(SignedPitch(unit), at, 1e-3);
+    }
+    // And from exactly its lower limit it is pushed up, not round the other way.
+    unit->setLocalEulerAngles({-30, 0, 0});
+    PitchStep(*unit, -30, 30, 1, false, 1, 0.02f);
+    EXPECT_NEAR(SignedPitch(unit), -29.88f, 1e-3);
+
     // The middle does nothing; a unit's yaw and roll are kept.
     unit->setLocalEulerAngles({10, 20, 5});
     EXPECT_FALSE(PitchStep(*unit, -30, 30, 0.5f, false, 1, 0.02f));
