@@ -28,28 +28,6 @@ bool point(const std::string& s, float& x, float& z) {
     return comma != std::string::npos && number(s.substr(0, comma), x) && number(s.substr(comma + 1), z);
 }
 
-// Waits for the driver: done, given up, or the game stopped (a win, a loss, a text to read).
-bool awaitDriver(ConsoleResult& out) {
-    TestDriver* d = TestDriver::Of(World::current());
-    if (!d) {
-        out = ConsoleResult::Fail("drive: no world");
-        return true;
-    }
-    switch (d->state()) {
-        case TestDriver::State::Driving:
-            if (Time::timeScale() > 0) return false;
-            out.output = "drive: the game stopped: " + d->Progress();
-            return true;
-        case TestDriver::State::Failed:
-            out = ConsoleResult::Fail(d->message());
-            out.expectFailed = true;
-            return true;
-        case TestDriver::State::Done:
-        case TestDriver::State::Idle: return true;
-    }
-    return true;
-}
-
 ConsoleResult drive(const std::vector<std::string>& a) {
     TestDriver* d = TestDriver::Of(World::current());
     if (!d) return ConsoleResult::Fail("drive: no world");
@@ -63,7 +41,7 @@ ConsoleResult drive(const std::vector<std::string>& a) {
         return r;
     }
     ConsoleResult r;
-    r.waitFor = awaitDriver;
+    r.waitFor = [](ConsoleResult& out) { return AwaitDriver(out, "drive"); };
     if (a.size() == 2 && a[1] == "wait") return r;
 
     RouteOptions options;

@@ -7,6 +7,7 @@
 #include "core/GameManager.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/loop/Time.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/vehicle/TowedTrailer.hpp"
@@ -135,6 +136,18 @@ void DriverControls::Hold(const std::string& button, bool down) {
     if (!down && it != holding_.end()) holding_.erase(it);
 }
 
+void DriverControls::Axis(const std::string& name, float v) {
+    v = Mathf::Clamp(v, -1.0f, 1.0f);
+    for (auto& [sent, wanted] : axes_)
+        if (sent.axis == name) {
+            wanted = v;
+            return;
+        }
+    axes_.push_back({Sent{}, v});
+    axes_.back().first.axis = name;
+    axes_.back().first.value = 0;
+}
+
 void DriverControls::Send(Sent& s, const std::string& axis, float value) {
     // Whole hundredths keep a recording small; nobody feels the step.
     value = std::round(value * 100) / 100;
@@ -156,6 +169,10 @@ void DriverControls::Flush(const DrivenVehicle& vehicle) {
     for (const std::string& b : holding_)
         if (std::find(holdSent_.begin(), holdSent_.end(), b) == holdSent_.end()) Input::SimulateButton(b, true);
     holdSent_ = holding_;
+    for (auto& [sent, wanted] : axes_) {
+        std::string name = sent.axis;
+        Send(sent, name, wanted);
+    }
     VehicleController* c = vehicle.controller();
     if (!c) return;
     Send(throttleSent_, c->input.throttleAxis, throttle_);
@@ -185,6 +202,9 @@ void DriverControls::Release() {
     for (const std::string& b : holdSent_) Input::SimulateButton(b, false);
     holding_.clear();
     holdSent_.clear();
+    for (auto& [sent, wanted] : axes_)
+        if (sent.value != 0) Input::SimulateAxis(sent.axis, 0);
+    axes_.clear();
 }
 
 // ---------------------------------------------------------------- the driver
@@ -259,6 +279,27 @@ void TestDriver::FrameStart() {
         return;
     }
     Finish(st == DriverJob::Status::Done ? State::Done : State::Failed, job_->message());
+}
+
+bool AwaitDriver(ConsoleResult& out, const char* what) {
+    TestDriver* d = TestDriver::Of(World::current());
+    if (!d) {
+        out = ConsoleResult::Fail(std::string(what) + ": no world");
+        return true;
+    }
+    switch (d->state()) {
+        case TestDriver::State::Driving:
+            if (Time::timeScale() > 0) return false;
+            out.output = std::string(what) + ": the game stopped: " + d->Progress();
+            return true;
+        case TestDriver::State::Failed:
+            out = ConsoleResult::Fail(d->message());
+            out.expectFailed = true;
+            return true;
+        case TestDriver::State::Done:
+        case TestDriver::State::Idle: return true;
+    }
+    return true;
 }
 
 }  // namespace th

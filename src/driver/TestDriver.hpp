@@ -12,6 +12,7 @@ namespace th {
 class IWinch;
 class Transform;
 class VehicleController;
+struct ConsoleResult;
 
 // What the test driver knows of the vehicle it drives: it reads, it never writes.
 class DrivenVehicle {
@@ -63,6 +64,8 @@ public:
     void Steer(float v);     // -1 full left .. 1 full right, through the vehicle's steering source
     void Tap(const std::string& button);  // pressed this frame, let go the next
     void Hold(const std::string& button, bool down);  // pressed until let go
+    // Any other named axis a player's keys or stick feed (a crane's levers and sticks), held until set again.
+    void Axis(const std::string& name, float v);
     // Sends what changed since the last frame, for `vehicle`'s input source.
     void Flush(const DrivenVehicle& vehicle);
     // Lets go of everything at once.
@@ -78,6 +81,7 @@ private:
     void Send(Sent& s, const std::string& axis, float value);
     float throttle_ = 0, steer_ = 0;
     Sent throttleSent_, steerSent_;
+    std::vector<std::pair<Sent, float>> axes_;  // what was sent, what is wanted
     std::vector<std::string> taps_, held_;
     std::vector<std::string> holding_, holdSent_;
 };
@@ -98,6 +102,10 @@ public:
 protected:
     std::string message_;
 };
+
+// For a console command that lasts while the driver works: true once the job
+// is done, has given up (out fails) or the game stopped (a win, a loss, a text to read).
+bool AwaitDriver(ConsoleResult& out, const char* what);
 
 // Runs one job at a time on the player's vehicle, at the start of each frame,
 // before the input of the frame is read. While the game is stopped (a pause,

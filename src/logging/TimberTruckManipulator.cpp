@@ -4,6 +4,8 @@
 
 #include "core/GameManager.hpp"
 #include "engine/ui/Selectable.hpp"
+#include "engine/ui/Slider.hpp"
+#include "logging/HarvesterHand.hpp"
 #include "logging/ManipulatorScrollbar.hpp"
 
 namespace th {
@@ -86,6 +88,24 @@ void TimberTruckManipulator::FixedUpdate() {
     GameManager* gm = GameManager::instance.get();
     GameObject* gui = gm ? gm->timberTruckCraneGUI.get() : nullptr;
     HydraulicSound(playSound && gui && gui->activeInHierarchy());
+}
+
+CraneRig TimberTruckManipulator::Rig() {
+    auto keys = [](const Ref<ManipulatorScrollbar>& lever) {
+        const Scrollbar* bar = lever ? lever->GetComponent<Scrollbar>() : nullptr;
+        return bar ? bar->keyAxis : std::string();
+    };
+    CraneRig rig;
+    rig.joints = {{rotTransform, Vector3::up, "RotationStickHor2", 1},
+                  {unit1, Vector3::right, keys(unit1Scroll), 1},
+                  {unit2, Vector3::right, keys(unit2Scroll), 1}};
+    rig.tip = grabPoint ? grabPoint : unit3;
+    rig.grabAxis = keys(unit4Scroll);
+    rig.grabClose = 1;  // towards the reference pose: shut
+    rig.grabJoints = {unit4_top, unit4_bottom};
+    Ref<HarvesterHandHandler> hand = GetComponent<HarvesterHandHandler>();
+    rig.holding = [hand] { return hand && hand->AllHold(); };
+    return rig;
 }
 
 void TimberTruckManipulator::OnDisable() { HydraulicSound(false); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "logging/CraneRoutine.hpp"
 #include "logging/PitchDrive.hpp"
 
 namespace th {
@@ -10,7 +11,7 @@ class ManipulatorScrollbar;
 // joysticks (named input axes), the boom, the stick and the jaws by levers
 // through the pitch drive, and three commands that set whole poses. Acts once
 // per physics step.
-class TimberTruckManipulator : public LeverCrane {
+class TimberTruckManipulator : public LeverCrane, public CraneRigSource {
     TH_COMPONENT(TimberTruckManipulator, LeverCrane)
     Ref<ManipulatorScrollbar> unit1Scroll, unit2Scroll, unit4Scroll;  // boom, stick, jaws
     Ref<Transform> rotTransform;               // slewing base: yaw
@@ -20,6 +21,7 @@ class TimberTruckManipulator : public LeverCrane {
     float minRotHand = 30, maxRotHand = 30;    // opening travel of each jaw
     float smoothReleaseTime = 1;               // seconds the smooth release takes
     Ref<Button> releaseUpButton, releaseAllButton, releaseSmoothButton;  // the pose controls
+    Ref<Transform> grabPoint;                  // the middle of the grab, for the crane routine
 
     // References taken from the pose by CheckDefaults.
     float unit3rotX = 0;
@@ -44,6 +46,7 @@ class TimberTruckManipulator : public LeverCrane {
         v.field("releaseUpButton", releaseUpButton);
         v.field("releaseAllButton", releaseAllButton);
         v.field("releaseSmoothButton", releaseSmoothButton);
+        v.field("grabPoint", grabPoint);
         v.field("unit3rotX", unit3rotX);
         v.field("unit1def", unit1def);
         v.field("unit2def", unit2def);
@@ -59,6 +62,8 @@ class TimberTruckManipulator : public LeverCrane {
     void Start() override;
     void FixedUpdate() override;
     void OnDisable() override;
+
+    CraneRig Rig() override;
 
     void ReleaseAll();
     void ReleaseUp();

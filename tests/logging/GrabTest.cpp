@@ -1,0 +1,104 @@
+// The harvester's grab and saw on the shipped harvester: real trigger contacts of its jaws.
+#include <gtest/gtest.h>
+
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/render/Render.hpp"
+#include "logging/Felling.hpp"
+#include "logging/HarvesterHand.hpp"
+#include "logging/TimberTruckManipulator.hpp"
+#include "support/TestWorld.hpp"
+
+using namespace th;
+using namespace th::test;
+
+namespace {
+
+constexpr double kStep = 0.02;
+
+struct Harvester {
+    TestWorld w;
+    GameObject* vehicle = InstantiatePrefab("game/vehicles/timber_harvester", nullptr);
+    TimberTruckManipulator* crane = vehicle->GetComponent<TimberTruckManipulator>();
+    HarvesterHandHandler* hand = vehicle->GetComponent<HarvesterHandHandler>();
+    Transform* standing = nullptr;  // the tree
+    GameObject* log = nullptr;
+
+    Harvester() {
+        vehicle->GetComponent<Rigidbody>()->isKinematic = true;  // no ground here
+        w.Step(1, kStep);
+    }
+    // A standing tree with its log upright (along its Z), its trunk where the grab's middle is.
+    void PlantTree(Vector3 offset = {}) {
+        Vector3 at = crane->grabPoint->position() + offset - Vector3::up * 1.5f;
+        standing = w.Create("Tree 1")->transform();
+        standing->setPosition(at);
+        GameObject* model = w.Create("Model");
+        model->transform()->SetParent(standing, false);
+        log = w.Create("Log(Clone)");
+        log->setTag("Tree");
+        log->transform()->setPosition(at);
+        log->transform()->setRotation(Quaternion::Euler(-90, 0, 0));
+        log->transform()->SetParent(standing, true);
+        auto* cap = log->AddComponent<CapsuleCollider>();
+        cap->radius = 0.22f;
+        cap->height = 6;
+        cap->direction = 2;
+        cap->center = {0, 0, 3};
+        w.Step(1, kStep);
+    }
+    void Jaws(float top, float bottom) {
+        crane->unit4_top->setLocalEulerAngles({top, 0, 0});
+        crane->unit4_bottom->setLocalEulerAngles({bottom, 0, 0});
+        w.Step(2, kStep);
+    }
+    HarvesterHand* jaw(int i) { return hand->hands[i].get(); }
+};
+
+}  // namespace
+
+TEST(Grab, JawsNoticeTheTrunkByTheirOwnTriggerVolumes) {
+    Harvester h;
+    h.PlantTree();
+    EXPECT_FALSE(h.jaw(0)->treeCaptured);
+    EXPECT_FALSE(h.jaw(1)->treeCaptured);
+    h.Jaws(0, 0);
+    EXPECT_TRUE(h.jaw(0)->treeCaptured);
+    EXPECT_TRUE(h.jaw(1)->treeCaptured);
+}
+
+TEST(Grab, AForestsLogsComeFromItsTemplateAndTheJawsNoticeThem) {
+    Harvester h;
+    // The shipped forests' make-up: the log template under an inactive holder, trees, a last child that is no tree.
+    GameObject* templates = h.w.Create("Templates");
+    GameObject* tmpl = h.w.Create("Log");
+    tmpl->transform()->SetParent(templates->transform(), false);
+    tmpl->setTag("Tree");
+    auto* cap = tmpl->AddComponent<CapsuleCollider>();
+    cap->radius = 0.22f;
+    cap->height = 6;
+    cap->direction = 2;
+    cap->center = {0, 0, 3};
+    templates->SetActive(false);
+    GameObject* forest = h.w.Create("Forest");
+    Vector3 at = h.crane->grabPoint->position() - Vector3::up * 1.5f;
+    for (const char* name : {"Tree 1", "Tree 2", "Log Pile"}) {
+        Transform* t = h.w.Create(name)->transform();
+        t->SetParent(forest->transform(), false);
+        t->setPosition(at);
+        t->setLocalScale({1.2f, 1.2f, 1.2f});
+        at += Vector3::right * 30;
+    }
+    auto* zones = forest->AddComponent<ForestLogZones>();
+    zones->log = tmpl;
+    h.w.Step(2, kStep);
+    EXPECT_EQ(forest->transform()->GetChild(0)->childCount(), 1);
+    EXPECT_EQ(forest->transform()->GetChild(1)->childCount(), 1);
+    EXPECT_EQ(forest->transform()->GetChild(2)->childCount(), 0);  // the last child gets none
+    GameObject* log = forest->transform()->GetChild(0)->GetChild(0)->gameObject();
+    EXPECT_NE(log->name().find("Log"), std::string::npos);
+    h.Jaws(0, 0);
+    EXPECT_TRUE(h.jaw(0)->treeCaptured);
+    EXPECT_TRUE(h.jaw(1)->treeCaptured);
+    EXPECT_EQ(h.jaw(0)->tree.get(), log);
+}
