@@ -10,7 +10,7 @@ CraneRoutine::CraneRoutine(CraneRig rig, Task task, Vector3 target, float tolera
     : rig_(std::move(rig)), task_(task), target_(target), tolerance_(tolerance) {
     states_.resize(rig_.joints.size());
     for (size_t i = 0; i < rig_.joints.size(); ++i)
-        if (Transform* t = rig_.joints[i].joint.get()) states_[i].last = t->rotation();
+        if (Transform* t = rig_.joints[i].joint.get()) states_[i].last = t->localRotation();
     for (auto& j : rig_.grabJoints) jawPoses_.push_back(j ? j->localRotation() : Quaternion::identity);
 }
 
@@ -74,58 +74,123 @@ DriverJob::Status CraneRoutine::Reach(DriverControls& controls, float dt) {
         message_ = Str("crane: gave up ", Mathf::Round(d * 100) / 100, " m from the target: it comes no nearer (", joints, ")");
         return Status::Failed;
     }
-    // The joints that do not slew work towards the target as if the crane
-    // already pointed at it: the same reach and height at the tip's bearing.
-    // Otherwise, while it slews, folding in would bring a target off to the
-    // side nearer and trap the crane against its limits.
+    // The slew turns the short way to the target's bearing; the other joints
+    // work towards the target as if the crane already pointed at it (the same
+    // reach and height at the tip's bearing), together, in the proportions a
+    // damped least-squares step asks of them. Worked one at a time, folding in
+    // would bring a target off to the side nearer and trap the crane.
+    size_t first = 0;
     Vector3 inPlane = target_;
     if (Transform* slew = rig_.joints.empty() ? nullptr : rig_.joints[0].joint.get();
         slew && rig_.joints[0].localAxis == Vector3::up) {
+        first = 1;
         Vector3 up = slew->rotation() * Vector3::up, p = slew->position();
         auto flat = [&](Vector3 v) { return v - up * Vector3::Dot(v, up); };
-        Vector3 toTip = flat(tip->position() - p), toTarget = target_ - p;
-        if (toTip.sqrMagnitude() > 1e-4f)
-            inPlane = p + toTip.normalized() * flat(toTarget).magnitude() + up * Vector3::Dot(toTarget, up);
+        Vector3 toTip = flat(tip->position() - p), toTarget = flat(target_ - p);
+        float bearing = 0;
+        if (toTip.sqrMagnitude() > 1e-4f && toTarget.sqrMagnitude() > 1e-4f) {
+            inPlane = p + toTip.normalized() * toTarget.magnitude() + up * Vector3::Dot(target_ - p, up);
+            bearing = Vector3::SignedAngle(toTip, toTarget, up);
+        }
+        // Within a third of the tolerance sideways, at the target's reach. Held at
+        // its stop on the short way round, it goes the long way instead.
+        float sideways = std::fabs(bearing) * Mathf::Deg2Rad * toTarget.magnitude();
+        if (states_[0].blocked > 0 && std::fabs(bearing) > 20) detour_ = true;
+        if (std::fabs(bearing) < 20) detour_ = false;
+        float way = (bearing > 0 ? 1.0f : -1.0f) * (detour_ ? -1.0f : 1.0f);
+        Work(0, sideways > tolerance_ * 0.3f ? way : 0.0f, controls, dt);
     }
-    for (size_t i = 0; i < rig_.joints.size(); ++i) {
-        const CraneRig::Joint& j = rig_.joints[i];
-        JointState& st = states_[i];
+    // The others: J dq = e in the least-squares sense, J's columns each joint's tip motion a degree.
+    Vector3 e2 = inPlane - tip->position();
+    size_t k = rig_.joints.size() - first;
+    std::vector<Vector3> cols(k);
+    for (size_t c = 0; c < k; ++c) {
+        const CraneRig::Joint& j = rig_.joints[first + c];
         Transform* t = j.joint.get();
-        if (!t) continue;
-        bool slews = i == 0 && j.localAxis == Vector3::up;
-        Vector3 error = slews ? e : inPlane - tip->position();
-        float errorLength = error.magnitude();
-        Vector3 axis = t->rotation() * j.localAxis;
-        // Which way the joint turned since the last step, against what was asked of it.
-        Quaternion turn = t->rotation() * Quaternion::Inverse(st.last);
-        st.last = t->rotation();
-        float deg;
-        Vector3 about;
-        turn.ToAngleAxis(deg, about);
-        if (deg > 180) deg -= 360;
-        float turned = deg * Vector3::Dot(about, axis);
-        if (st.sent != 0 && std::fabs(turned) > 1e-3f) {
-            st.wrong = turned * st.sent * st.sense < 0 ? st.wrong + 1 : 0;
+        if (!t || states_[first + c].blocked > 0) continue;
+        Vector3 axis = t->rotation() * j.localAxis, r = tip->position() - t->position();
+        cols[c] = Quaternion::AngleAxis(1, axis) * r - r;
+    }
+    std::vector<float> dq = DampedSolve(cols, e2);
+    float biggest = 0;
+    for (float v : dq) biggest = std::max(biggest, std::fabs(v));
+    for (size_t c = 0; c < k; ++c) {
+        float share = biggest > 1e-6f && e2.magnitude() > tolerance_ * 0.3f ? dq[c] / biggest : 0;
+        Work(first + c, share, controls, dt);
+    }
+    return Status::Running;
+}
+
+std::vector<float> CraneRoutine::DampedSolve(const std::vector<Vector3>& cols, Vector3 e) {
+    // (JᵀJ + λ²I) dq = Jᵀe, by elimination: a few unknowns at most.
+    size_t k = cols.size();
+    const float lambda2 = 0.01f;
+    std::vector<std::vector<float>> a(k, std::vector<float>(k + 1, 0));
+    for (size_t i = 0; i < k; ++i) {
+        for (size_t j = 0; j < k; ++j) a[i][j] = Vector3::Dot(cols[i], cols[j]) + (i == j ? lambda2 : 0);
+        a[i][k] = Vector3::Dot(cols[i], e);
+    }
+    for (size_t i = 0; i < k; ++i) {
+        size_t pivot = i;
+        for (size_t r = i + 1; r < k; ++r)
+            if (std::fabs(a[r][i]) > std::fabs(a[pivot][i])) pivot = r;
+        std::swap(a[i], a[pivot]);
+        if (std::fabs(a[i][i]) < 1e-9f) continue;
+        for (size_t r = 0; r < k; ++r) {
+            if (r == i) continue;
+            float f = a[r][i] / a[i][i];
+            for (size_t c = i; c <= k; ++c) a[r][c] -= f * a[i][c];
+        }
+    }
+    std::vector<float> dq(k, 0);
+    for (size_t i = 0; i < k; ++i)
+        if (std::fabs(a[i][i]) > 1e-9f) dq[i] = a[i][k] / a[i][i];
+    return dq;
+}
+
+// Holds joint i's input the way `share` asks (its sign), for that share of
+// the steps, learning which way the input turns the joint, and leaving a
+// joint that does not turn (at a limit) out of the solve for a while.
+void CraneRoutine::Work(size_t i, float share, DriverControls& controls, float dt) {
+    const CraneRig::Joint& j = rig_.joints[i];
+    JointState& st = states_[i];
+    Transform* t = j.joint.get();
+    if (!t) return;
+    // How far it turned about its own axis since the last step, relative to its parent.
+    Quaternion turn = t->localRotation() * Quaternion::Inverse(st.last);
+    st.last = t->localRotation();
+    float deg;
+    Vector3 about;
+    turn.ToAngleAxis(deg, about);
+    if (deg > 180) deg -= 360;
+    Vector3 axisInParent = t->localRotation() * j.localAxis;
+    float turned = deg * Vector3::Dot(about, axisInParent);
+    if (st.sent != 0) {
+        if (std::fabs(turned) > 1e-3f) {
+            st.wrong = turned * st.sent < 0 ? st.wrong + 1 : 0;
             if (st.wrong >= 3) {
                 st.sense = -st.sense;
                 st.wrong = 0;
             }
+            st.stuck = 0;
+        } else if ((st.stuck += dt) > 0.5f) {
+            st.blocked = 1.5f;  // seconds out of the solve
+            st.stuck = 0;
         }
-        // How much a degree of this joint brings the tip nearer.
-        Vector3 r = tip->position() - t->position();
-        Vector3 moves = Quaternion::AngleAxis(1, axis) * r - r;
-        float reach = moves.magnitude();
-        float want = 0;
-        if (errorLength > tolerance_ * 0.5f && reach > 1e-4f) {
-            float along = Vector3::Dot(moves, error / errorLength);
-            // Only while it helps; near the target only a joint that moves the tip nearly the right way.
-            if (std::fabs(along) > std::max(0.004f, 0.3f * reach * std::min(1.0f, tolerance_ * 3 / errorLength)))
-                want = along > 0 ? 1.0f : -1.0f;
-        }
-        st.sent = want;
-        controls.Axis(j.axis, want * st.sense * j.push);
     }
-    return Status::Running;
+    if (st.blocked > 0) {
+        st.blocked -= dt;
+        share = 0;
+    }
+    st.duty += std::fabs(share);
+    float want = 0;
+    if (st.duty >= 1) {
+        st.duty -= 1;
+        want = share > 0 ? 1.0f : -1.0f;
+    }
+    if (std::fabs(share) < 0.05f) st.duty = 0;
+    st.sent = want;
+    controls.Axis(j.axis, want * st.sense * j.push);
 }
 
 DriverJob::Status CraneRoutine::WorkGrab(DriverControls& controls, float dt, bool close) {

@@ -52,6 +52,8 @@ private:
     Status Reach(DriverControls& controls, float dt);
     Status WorkGrab(DriverControls& controls, float dt, bool close);
     void LetGo(DriverControls& controls);
+    void Work(size_t joint, float share, DriverControls& controls, float dt);
+    static std::vector<float> DampedSolve(const std::vector<Vector3>& columns, Vector3 error);
 
     CraneRig rig_;
     Task task_;
@@ -59,14 +61,16 @@ private:
     float tolerance_;
     struct JointState {
         float sense = 1;  // which way +input turns the joint about its axis
-        float sent = 0;
+        float sent = 0;   // the direction asked of it in the last step (before the sense)
         int wrong = 0;    // steps in a row it turned against the wish
-        Quaternion last;
+        float stuck = 0, blocked = 0, duty = 0;
+        Quaternion last;  // its local rotation at the last step
     };
     std::vector<JointState> states_;
     std::vector<Quaternion> jawPoses_;
     float best_ = 1e9f, sinceBest_ = 0, elapsed_ = 0, still_ = 0;
     bool stopped_ = false;
+    bool detour_ = false;  // the slew goes the long way round: the short one is past its stop
     float patience_ = 6;  // seconds without coming nearer
     float limit_ = 60;    // seconds in all
 };

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Render.hpp"
+#include "engine/ui/Selectable.hpp"
 #include "logging/Felling.hpp"
 #include "logging/HarvesterHand.hpp"
 #include "logging/TimberTruckManipulator.hpp"
@@ -101,4 +102,80 @@ TEST(Grab, AForestsLogsComeFromItsTemplateAndTheJawsNoticeThem) {
     EXPECT_TRUE(h.jaw(0)->treeCaptured);
     EXPECT_TRUE(h.jaw(1)->treeCaptured);
     EXPECT_EQ(h.jaw(0)->tree.get(), log);
+}
+
+TEST(Grab, TheSawWorksOnlyWithEveryJawRoundALogAndCutsAtOnceWithinHalfASecondOfItsPress) {
+    Harvester h;
+    h.hand->buttonSaw = h.w.Create("Saw")->AddComponent<Button>();
+    GameObject* felled = h.w.Create("Felled Logs");
+    h.hand->treesContainer = felled->transform();
+    h.PlantTree();
+    h.w.Step(1, kStep);
+    h.Jaws(0, 30);  // one jaw round it
+    EXPECT_TRUE(h.jaw(0)->treeCaptured);
+    EXPECT_FALSE(h.jaw(1)->treeCaptured);
+    EXPECT_FALSE(h.hand->buttonSaw->interactable);
+
+    // Pressed while the last jaw is still open: nothing yet; closed 0.3 s later: cut at once.
+    h.hand->ButtonSawClicked();
+    EXPECT_EQ(h.log->GetComponent<Rigidbody>(), nullptr);
+    h.w.Step(15, kStep);
+    h.Jaws(0, 0);
+    Rigidbody* body = h.log->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(h.log->name(), "Cargo");
+    EXPECT_EQ(h.log->transform()->parent(), h.jaw(0)->transform());
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_FALSE(h.standing->Find("Model")->gameObject()->activeSelf());  // the standing tree is gone
+
+    // Opened: it drops into the container; grabbed again it is held, still "Cargo" (so never counted twice).
+    h.Jaws(-30, 30);
+    EXPECT_EQ(h.log->transform()->parent(), felled->transform());
+    EXPECT_TRUE(body->useGravity);
+    EXPECT_FLOAT_EQ(body->angularDrag, 1);
+    EXPECT_FALSE(h.hand->buttonSaw->interactable);
+}
+
+TEST(Grab, ASawPressOlderThanHalfASecondCutsNothing) {
+    Harvester h;
+    h.hand->buttonSaw = h.w.Create("Saw")->AddComponent<Button>();
+    h.PlantTree();
+    h.Jaws(0, 30);
+    h.hand->ButtonSawClicked();
+    h.w.Step(40, kStep);  // 0.8 s
+    h.Jaws(0, 0);
+    EXPECT_EQ(h.log->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_TRUE(h.hand->buttonSaw->interactable);  // every jaw round a standing log: the saw is usable
+    h.hand->ButtonSawClicked();
+    EXPECT_NE(h.log->GetComponent<Rigidbody>(), nullptr);
+}
+
+TEST(Felling, APropIsKnockedAwayFromTheBreakerOnceAndATreeMarkShowsOnlyToTheHarvester) {
+    TestWorld w;
+    GameObject* prop = w.Create("Crate");
+    prop->transform()->setPosition({0, 0.5f, 0});
+    prop->AddComponent<BoxCollider>();
+    auto* breakable = prop->AddComponent<BreakableObject>();
+    breakable->destrucitonForce = 500;
+    GameObject* mark = w.Create("Mark");
+    mark->AddComponent<BoxCollider>()->isTrigger = true;
+    mark->AddComponent<HighlightTree>();
+    // The breaker far from the map's origin, coming from the west.
+    GameObject* breaker = w.Create("Breaker");
+    breaker->setTag("Breaker");
+    auto* body = breaker->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    breaker->AddComponent<BoxCollider>()->isTrigger = true;
+    breaker->transform()->setPosition({-3, 0.5f, 0});
+    w.Step(2, kStep);
+    EXPECT_FALSE(mark->activeSelf());  // no harvester in the level
+    for (float x : {-1.2f, -0.8f, -2.5f, -0.9f}) {
+        breaker->transform()->setPosition({x, 0.5f, 0});
+        w.Step(2, kStep);
+    }
+    Rigidbody* knocked = prop->GetComponent<Rigidbody>();
+    ASSERT_NE(knocked, nullptr);
+    EXPECT_EQ(prop->GetComponents<Rigidbody>().size(), 1u);
+    EXPECT_GT(knocked->velocity().x, 0.5f);  // away from the breaker
+    EXPECT_NEAR(knocked->velocity().x, 500 / 100.0f * 0.958f, 0.6f);  // one impulse only
 }
