@@ -9,6 +9,7 @@
 #include "app/GameStartup.hpp"
 #include "core/PlayerData.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "support/game/GameViews.hpp"
@@ -61,6 +62,31 @@ static void BM_GameFrameLoadedTruck(benchmark::State& state) {
     state.counters["awake"] = w.stats.counters["awakeBodies"];
 }
 
+// Mission 2's harvester at its landing with its crane out: slewing and
+// folding its stick on the crane's own inputs while the frame is timed.
+static void BM_HarvesterCraneFrameHeadless(benchmark::State& state) {
+    World w(WorldOptions{true, 1});
+    test::FreeRidePlayer("th-bench-game");
+    PlayerData::SetGameRegime(GameRegime::Missions);
+    PlayerData::missionLevel = 2;
+    w.LoadSceneNow("game");
+    for (int i = 0; i < 90; ++i) w.Frame(1.0 / 60.0);
+    Console::Execute("call /HUD/Driving/CraneSwitch CraneControls.EnterCraneMode");
+    w.Frame(1.0 / 60.0);
+    int frame = 0;
+    std::vector<double> ms = bench::TimeEach(state, [&] {
+        // Back and forth every two seconds, so that every joint keeps moving.
+        float way = (frame++ / 120) % 2 ? -1.0f : 1.0f;
+        Input::SetVirtualAxis("RotationStickHor2", way);
+        Input::SetVirtualAxis("Lever2", way);
+        w.Frame(1.0 / 60.0);
+    });
+    Input::SetVirtualAxis("RotationStickHor2", 0);
+    Input::SetVirtualAxis("Lever2", 0);
+    state.counters["median_ms"] = bench::Percentile(ms, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(ms, 0.99);
+}
+
 static void BM_GameFrameRendered(benchmark::State& state) {
     World w(WorldOptions{false, 1});
     std::string error;
@@ -84,6 +110,9 @@ static void BM_GameFrameRendered(benchmark::State& state) {
 BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameLoadedTruck)->Unit(benchmark::kMillisecond)->Iterations(600);
+}
+
+BENCHMARK(BM_HarvesterCraneFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 // The game installed, as its binary starts.
 int main(int argc, char** argv) {

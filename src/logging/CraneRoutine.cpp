@@ -198,7 +198,9 @@ DriverJob::Status CraneRoutine::WorkGrab(DriverControls& controls, float dt, boo
         message_ = Str("crane: the grab holds, in ", elapsed_, " s");
         return Status::Done;
     }
-    if (!close && rig_.holding && !rig_.holding() && elapsed_ > 1.5f) {
+    // Open when it holds nothing and the jaws have had their full travel's time
+    // (they ease into their last degrees for a long while).
+    if (!close && rig_.holding && !rig_.holding() && elapsed_ > 6) {
         message_ = Str("crane: the grab is open, in ", elapsed_, " s");
         return Status::Done;
     }
@@ -215,9 +217,12 @@ DriverJob::Status CraneRoutine::WorkGrab(DriverControls& controls, float dt, boo
         still_ = 0;
         stopped_ = turned < 0.1f;
     }
-    if (stopped_) {
+    if (stopped_ || (close && elapsed_ > 10)) {
         if (close) {
-            message_ = "crane: the grab closed on nothing";
+            std::string jaws;
+            for (auto& j : rig_.grabJoints)
+                if (j) jaws += Str(" ", Mathf::Round(j->localEulerAngles().x * 10) / 10);
+            message_ = Str("crane: the grab closed on nothing in ", elapsed_, " s (jaws at", jaws, ")");
             return Status::Failed;
         }
         message_ = Str("crane: the grab is open, in ", elapsed_, " s");

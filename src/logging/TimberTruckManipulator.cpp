@@ -26,6 +26,9 @@ constexpr float kUpBoom = 0, kUpStick = 0, kUpHead = 20.9f, kUpTop = 30, kUpBott
 }  // namespace
 
 void TimberTruckManipulator::Start() {
+    // A crane that starts in its raised pose has that pose's ranges from the
+    // first step, as after ReleaseUp, not those of a pose at all zeros.
+    if (referencesFromStartPose) CheckDefaults();
     auto bind = [this](Button* b, void (TimberTruckManipulator::*command)()) {
         if (b) b->onClick.AddListener([this, command] { (this->*command)(); });
     };
@@ -110,12 +113,14 @@ CraneRig TimberTruckManipulator::Rig() {
 
 void TimberTruckManipulator::OnDisable() { HydraulicSound(false); }
 
+// The references as signed angles: a jaw at -4 read back as 356 would give
+// it the range 356..386, through which it opens on past its stop without end.
 void TimberTruckManipulator::CheckDefaults() {
     if (unit3) unit3rotX = unit3->eulerAngles().x;
-    if (unit1) unit1def = unit1->localEulerAngles().x;
-    if (unit2) unit2def = unit2->localEulerAngles().x;
-    if (unit4_top) unit4tdef = unit4_top->localEulerAngles().x;
-    if (unit4_bottom) unit4bdef = unit4_bottom->localEulerAngles().x;
+    if (unit1) unit1def = Signed(unit1->localEulerAngles().x);
+    if (unit2) unit2def = Signed(unit2->localEulerAngles().x);
+    if (unit4_top) unit4tdef = Signed(unit4_top->localEulerAngles().x);
+    if (unit4_bottom) unit4bdef = Signed(unit4_bottom->localEulerAngles().x);
     if (rotTransform) rotTransformY = rotTransform->localEulerAngles().y;
 }
 

@@ -22,6 +22,7 @@ class TimberTruckManipulator : public LeverCrane, public CraneRigSource {
     float smoothReleaseTime = 1;               // seconds the smooth release takes
     Ref<Button> releaseUpButton, releaseAllButton, releaseSmoothButton;  // the pose controls
     Ref<Transform> grabPoint;                  // the middle of the grab, for the crane routine
+    bool referencesFromStartPose = false;      // the references from the pose the crane starts in
 
     // References taken from the pose by CheckDefaults.
     float unit3rotX = 0;
@@ -47,6 +48,7 @@ class TimberTruckManipulator : public LeverCrane, public CraneRigSource {
         v.field("releaseAllButton", releaseAllButton);
         v.field("releaseSmoothButton", releaseSmoothButton);
         v.field("grabPoint", grabPoint);
+        v.field("referencesFromStartPose", referencesFromStartPose);
         v.field("unit3rotX", unit3rotX);
         v.field("unit1def", unit1def);
         v.field("unit2def", unit2def);

@@ -28,6 +28,7 @@ struct Harvester {
     Harvester() {
         vehicle->GetComponent<Rigidbody>()->isKinematic = true;  // no ground here
         w.Step(1, kStep);
+        Jaws(0, 26);  // it starts with the grab shut: open it
     }
     // A standing tree with its log upright (along its Z), its trunk where the grab's middle is.
     void PlantTree(Vector3 offset = {}) {
@@ -48,6 +49,7 @@ struct Harvester {
         cap->center = {0, 0, 3};
         w.Step(1, kStep);
     }
+    // Local pitches: shut at 30 and -4 (its raised pose), open at 0 and 26.
     void Jaws(float top, float bottom) {
         crane->unit4_top->setLocalEulerAngles({top, 0, 0});
         crane->unit4_bottom->setLocalEulerAngles({bottom, 0, 0});
@@ -63,7 +65,7 @@ TEST(Grab, JawsNoticeTheTrunkByTheirOwnTriggerVolumes) {
     h.PlantTree();
     EXPECT_FALSE(h.jaw(0)->treeCaptured);
     EXPECT_FALSE(h.jaw(1)->treeCaptured);
-    h.Jaws(0, 0);
+    h.Jaws(30, -4);
     EXPECT_TRUE(h.jaw(0)->treeCaptured);
     EXPECT_TRUE(h.jaw(1)->treeCaptured);
 }
@@ -98,7 +100,7 @@ TEST(Grab, AForestsLogsComeFromItsTemplateAndTheJawsNoticeThem) {
     EXPECT_EQ(forest->transform()->GetChild(2)->childCount(), 0);  // the last child gets none
     GameObject* log = forest->transform()->GetChild(0)->GetChild(0)->gameObject();
     EXPECT_NE(log->name().find("Log"), std::string::npos);
-    h.Jaws(0, 0);
+    h.Jaws(30, -4);
     EXPECT_TRUE(h.jaw(0)->treeCaptured);
     EXPECT_TRUE(h.jaw(1)->treeCaptured);
     EXPECT_EQ(h.jaw(0)->tree.get(), log);
@@ -111,7 +113,7 @@ TEST(Grab, TheSawWorksOnlyWithEveryJawRoundALogAndCutsAtOnceWithinHalfASecondOfI
     h.hand->treesContainer = felled->transform();
     h.PlantTree();
     h.w.Step(1, kStep);
-    h.Jaws(0, 30);  // one jaw round it
+    h.Jaws(30, 26);  // one jaw round it
     EXPECT_TRUE(h.jaw(0)->treeCaptured);
     EXPECT_FALSE(h.jaw(1)->treeCaptured);
     EXPECT_FALSE(h.hand->buttonSaw->interactable);
@@ -120,7 +122,7 @@ TEST(Grab, TheSawWorksOnlyWithEveryJawRoundALogAndCutsAtOnceWithinHalfASecondOfI
     h.hand->ButtonSawClicked();
     EXPECT_EQ(h.log->GetComponent<Rigidbody>(), nullptr);
     h.w.Step(15, kStep);
-    h.Jaws(0, 0);
+    h.Jaws(30, -4);
     Rigidbody* body = h.log->GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(h.log->name(), "Cargo");
@@ -129,7 +131,7 @@ TEST(Grab, TheSawWorksOnlyWithEveryJawRoundALogAndCutsAtOnceWithinHalfASecondOfI
     EXPECT_FALSE(h.standing->Find("Model")->gameObject()->activeSelf());  // the standing tree is gone
 
     // Opened: it drops into the container; grabbed again it is held, still "Cargo" (so never counted twice).
-    h.Jaws(-30, 30);
+    h.Jaws(0, 26);
     EXPECT_EQ(h.log->transform()->parent(), felled->transform());
     EXPECT_TRUE(body->useGravity);
     EXPECT_FLOAT_EQ(body->angularDrag, 1);
@@ -140,10 +142,10 @@ TEST(Grab, ASawPressOlderThanHalfASecondCutsNothing) {
     Harvester h;
     h.hand->buttonSaw = h.w.Create("Saw")->AddComponent<Button>();
     h.PlantTree();
-    h.Jaws(0, 30);
+    h.Jaws(30, 26);
     h.hand->ButtonSawClicked();
     h.w.Step(40, kStep);  // 0.8 s
-    h.Jaws(0, 0);
+    h.Jaws(30, -4);
     EXPECT_EQ(h.log->GetComponent<Rigidbody>(), nullptr);
     EXPECT_TRUE(h.hand->buttonSaw->interactable);  // every jaw round a standing log: the saw is usable
     h.hand->ButtonSawClicked();

@@ -146,7 +146,10 @@ TEST(TimberCrane, PoseCommandsSetTheReferencesAndTheSmoothReleaseTakesTheShortWa
     EXPECT_NEAR(c.yaw(), 0, 1e-4);
     EXPECT_FLOAT_EQ(c.m->rotTransformY, 0);
     EXPECT_NEAR(c.m->unit4tdef, 30, 1e-2);
-    EXPECT_NEAR(Signed(c.m->unit4bdef), -4, 1e-2);
+    EXPECT_NEAR(c.m->unit4bdef, -4, 1e-2);  // signed: its range is -4..26
+    c.Hold("Lever3", -1, 12);             // opened for longer than its travel takes
+    EXPECT_NEAR(Signed(c.bottom->localEulerAngles().x), 26, 0.5);
+    EXPECT_NEAR(Signed(c.top->localEulerAngles().x), 0, 0.5);
 
     // Slewed a little to the left and lowered: back to the raised pose the near way.
     c.Hold("RotationStickHor2", -1, 0.5);

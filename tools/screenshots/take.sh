@@ -7,8 +7,8 @@ mkdir -p docs/screenshots
 bin=build/taiga-haul
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-shot() {  # scene script
-    "$bin" --scene "$1" --script "tools/screenshots/$2" --screenshot "$tmp/last.png" --frames 2000 \
+shot() {  # scene script [frames]
+    "$bin" --scene "$1" --script "tools/screenshots/$2" --screenshot "$tmp/last.png" --frames "${3:-2000}" \
         --data-dir "$tmp/data" --config-dir "$tmp/config" >/dev/null 2>&1
 }
 shot menu menu.txt
@@ -22,4 +22,6 @@ shot menu winch.txt
 shot menu map.txt
 shot menu traffic.txt
 shot menu pedestrians.txt
+shot menu harvester_grab.txt 5000
+shot menu harvester_log.txt 5000
 ls -1 docs/screenshots
