@@ -48,6 +48,7 @@ void TimberTruckModification::DoModification() {
 
 TH_REGISTER(Modifications)
 TH_REGISTER(TimberTruckModification)
+TH_DESCRIBE(ModeMarker)
 TH_REGISTER(CraneMode)
 TH_REGISTER(DriveMode)
 

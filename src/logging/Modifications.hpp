@@ -46,8 +46,8 @@ class TimberTruckModification : public Modifications {
 };
 
 // Markers of the HUD's two states on a crane vehicle: working the crane, or driving.
-class CraneMode : public MonoBehaviour {
-    TH_COMPONENT(CraneMode, MonoBehaviour)
+class ModeMarker : public MonoBehaviour {
+    TH_COMPONENT(ModeMarker, MonoBehaviour)
     Ref<GameObject> playerCarGO;
     template <class V>
     void Reflect(V& v) {
@@ -56,13 +56,19 @@ class CraneMode : public MonoBehaviour {
     }
 };
 
-class DriveMode : public MonoBehaviour {
-    TH_COMPONENT(DriveMode, MonoBehaviour)
-    Ref<GameObject> playerCarGO;
+class CraneMode : public ModeMarker {
+    TH_COMPONENT(CraneMode, ModeMarker)
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
-        v.field("playerCarGO", playerCarGO);
+    }
+};
+
+class DriveMode : public ModeMarker {
+    TH_COMPONENT(DriveMode, ModeMarker)
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
     }
 };
 

@@ -23,5 +23,4 @@ shot menu map.txt
 shot menu traffic.txt
 shot menu pedestrians.txt
 shot menu harvester_grab.txt 5000
-shot menu harvester_log.txt 5000
 ls -1 docs/screenshots
