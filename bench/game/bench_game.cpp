@@ -110,8 +110,6 @@ static void BM_GameFrameRendered(benchmark::State& state) {
 BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameLoadedTruck)->Unit(benchmark::kMillisecond)->Iterations(600);
-}
-
 BENCHMARK(BM_HarvesterCraneFrameHeadless)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_GameFrameRendered)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 // The game installed, as its binary starts.

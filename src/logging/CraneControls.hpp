@@ -15,7 +15,7 @@ class CraneControls : public MonoBehaviour {
     std::vector<Ref<GameObject>> driveSet;  // shown while driving
     std::vector<Ref<GameObject>> craneSet;  // shown while working the crane
     Ref<GameObject> craneMode, driveMode;   // the two states' marker objects (CraneMode, DriveMode)
-    std::string toggleButton = "CraneMode";         // the key or pad button that switches
+    std::string toggleButton = "Crane";             // the key or pad button that switches
     bool inCraneMode = false;
 
     template <class V>

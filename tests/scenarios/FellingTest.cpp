@@ -102,10 +102,10 @@ TEST_P(HarvesterMissions, AreWonFromTheMenuByCraneAndSaw) {
     for (const Tree& t : stand) {
         std::snprintf(point, sizeof point, "%.1f,%.1f", t.stopX, t.stopZ);
         std::string tree = "\"/Forests/" + std::string(m.forest) + "/Tree " + std::to_string(t.number) + "\"";
-        script += std::string("drive ") + point + "\n" + Press("CraneMode");
+        script += std::string("drive ") + point + "\n" + Press("Crane");
         // Taken 2.5 m up the trunk, lifted on the boom's lever once sawn, let go.
         script += "crane open\ncrane reach " + tree + " 2.5\ncrane grab\n" + Press("Saw");
-        script += "axis Lever1 -1\nframes 60\naxis Lever1 0\nframes 5\ncrane open\n" + Press("CraneMode");
+        script += "axis Lever1 -1\nframes 60\naxis Lever1 0\nframes 5\ncrane open\n" + Press("Crane");
     }
     script += "frames 30\nexpect outcome == won\n";
     std::string out;

@@ -985,7 +985,7 @@ Node Settings() {
                 {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
                 {"Crane grab", {"RotationHandHor2", "RotationHandVer2"}},
                 {"Crane levers", {"Lever1", "Lever2", "Lever3"}},
-                {"Crane / drive, saw", {"CraneMode", "Saw"}},
+                {"Saw", {"Saw"}},
                 {"Crane poses", {"CraneRaise", "CraneFold", "CraneEase"}},
                 {"Pause", {"Pause"}},
                 {"Menus: choose", {"MenuLeft", "MenuRight", "MenuUp", "MenuDown"}},
