@@ -28,9 +28,10 @@ TEST(GameVehicles, EachVariantAddsTheListEntryOfItsKindAndTheHeadlights) {
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(plain->GetComponent<CarView>(), nullptr) << "the package's prefab knows nothing of the game";
         EXPECT_EQ(game->name(), plain->name());
-        // The logging truck's working crane is the game's; otherwise the variant adds no object.
-        bool crane = type == CarType::LoggingTruck;
-        EXPECT_EQ(game->transform()->childCount(), plain->transform()->childCount() + (crane ? 1 : 0));
+        // The logging truck's working crane and the harvester's front breaker are the game's;
+        // otherwise the variant adds no object.
+        bool added = type == CarType::LoggingTruck || type == CarType::TimberHarvester;
+        EXPECT_EQ(game->transform()->childCount(), plain->transform()->childCount() + (added ? 1 : 0));
 
         CarView* view = game->GetComponent<CarView>();
         ASSERT_NE(view, nullptr);
