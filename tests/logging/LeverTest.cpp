@@ -112,6 +112,10 @@ TEST(CraneLever, HeldByAFingerOrAKeyThenSpringsBackAndStopsItsJointAtOnce) {
     EXPECT_FALSE(r.lever->pressed);
     EXPECT_FLOAT_EQ(r.lever->value, 0.5f);
     EXPECT_FLOAT_EQ(r.bar->value(), 0.5f);
+    // Shown again with the key still held: pressed anew.
+    r.bar->gameObject()->SetActive(true);
+    r.w.Step(2, kStep);
+    EXPECT_TRUE(r.lever->pressed);
     Input::SimulateKey(KeyCode::R, false);
 }
 

@@ -84,6 +84,12 @@ class Scrollbar : public Selectable, public IDragHandler {
     void OnPointerUp(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void Awake() override { UpdateVisuals(); }
+    // Switched off while its key is held, it forgets the key: shown again with
+    // the key still held, it is pressed anew.
+    void OnDisable() override {
+        Selectable::OnDisable();
+        keyHeld_ = false;
+    }
     void Update() override;
     void LateUpdate() override { UpdateVisuals(); }
 
