@@ -80,12 +80,16 @@ void Deformable::Init() {
             "Missing vertex normals, dynamic normal will be used. Either assign a value to the dynamic normal or runtime "
             "normals will apply.");
     }
-    // The collider keeps a copy of its own, so that only a refresh changes what it collides with.
-    if (_updateCollider)
-        if (MeshCollider* collider = _meshCollider.get()) {
+    // The collider keeps a copy of its own, so that only a refresh changes what it collides with
+    // (sharing the drawn mesh, it would follow every change).
+    if (MeshCollider* collider = _meshCollider.get()) {
+        if (_updateCollider) {
             colliderMesh_ = std::make_shared<Mesh>(*_mesh0);
             collider->sharedMesh = colliderMesh_;
+        } else if (collider->sharedMesh == _mesh0 || collider->sharedMesh == source) {
+            collider->sharedMesh = std::make_shared<Mesh>(*_mesh0);
         }
+    }
 }
 
 void Deformable::Update() {
