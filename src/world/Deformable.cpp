@@ -15,6 +15,7 @@ TH_REGISTER(Deformer)
 TH_REGISTER(Deformable)
 TH_REGISTER(DeformableController)
 TH_REGISTER(GroundPatch)
+TH_REGISTER(WheelTracks)
 
 std::vector<Ref<Deformer>> Deformable::_deformers;
 
@@ -205,7 +206,8 @@ void Deformable::FixedUpdate() {
         float speed = v.magnitude();
         if (speed < 0.05f) continue;
         float share = std::clamp(DepthAt(hit.point) / std::max(_deformMagnifier, 0.01f), 0.0f, 1.0f);
-        float pull = rutDrag * 9.81f * std::min(body->mass, rutLightMass) * share / std::max(wheels, 1);
+        float light = 1 - Mathf::InverseLerp(rutLightMass, rutHeavyMass, body->mass);
+        float pull = rutDrag * 9.81f * body->mass * light * share / std::max(wheels, 1);
         body->AddForceAtPosition(v * (-pull * std::min(1.0f, speed) / speed), hit.point);
     }
 }
@@ -221,9 +223,24 @@ void DeformableController::Update() {
         }
 }
 
+void WheelTracks::Awake() {
+    for (WheelCollider* w : GetComponentsInChildren<WheelCollider>(true)) {
+        GameObject* track = GameObject::Create("Track", *gameObject()->scene());
+        track->transform()->SetParent(w->transform(), false);
+        auto* d = track->AddComponent<Deformer>();
+        d->_spacing = spacing;
+        d->wheel = w;
+    }
+}
+
 void GroundPatch::Awake() {
     Transform* t = transform();
     Terrain* terrain = Terrain::activeTerrain();
+    // On the ground, so that the player's distance from the patch is measured there.
+    if (terrain) {
+        Vector3 p = t->position();
+        t->setPosition({p.x, terrain->SampleHeight(p), p.z});
+    }
     int nx = std::max(1, static_cast<int>(std::lround(size.x / spacing))), nz = std::max(1, static_cast<int>(std::lround(size.y / spacing)));
     auto mesh = std::make_shared<Mesh>();
     mesh->name = gameObject()->name() + " ground";
@@ -237,12 +254,14 @@ void GroundPatch::Awake() {
             if (freeEdges & 2) edge = std::min(edge, size.x * 0.5f - x);
             if (freeEdges & 4) edge = std::min(edge, z + size.y * 0.5f);
             if (freeEdges & 8) edge = std::min(edge, size.y * 0.5f - z);
-            float rise = rim > 0 ? Mathf::SmoothStep(0, 1, edge / rim) : 1;
             Vector3 world = t->TransformPoint({x, 0, z});
+            // A ragged rim, wider here and narrower there, so the edge never runs straight.
+            float ragged = rim * (0.4f + 1.2f * Mathf::PerlinNoise(world.x * 0.23f + 31.7f, world.z * 0.23f + 11.3f));
+            float rise = rim > 0 ? Mathf::SmoothStep(0, 1, (edge - 0.5f * ragged) / ragged) : 1;
             float ground = terrain ? terrain->SampleHeight(world) : origin.y;
-            world.y = ground - 0.05f + (lift + 0.05f) * rise;
+            world.y = ground - 0.08f + (lift + 0.08f) * rise;
             mesh->vertices.push_back(t->InverseTransformPoint(world));
-            mesh->uv.push_back({world.x / 4, world.z / 4});
+            mesh->uv.push_back({world.x / uvTile, world.z / uvTile});
         }
     for (int j = 0; j < nz; ++j)
         for (int i = 0; i < nx; ++i) {

@@ -58,11 +58,11 @@ class Deformable : public MonoBehaviour {
     float _deformerMinDistance = 4;
     float fadeSpeed = 2;
     float viewDistance = 1;
-    // Deep ruts hold a light vehicle back: at full depth under a wheel, a
-    // pull against its motion of this share of its weight, counted up to
-    // `rutLightMass` (so heavier vehicles barely feel it). 0 for none.
+    // Deep ruts hold a light vehicle back: at full depth under its wheels, a
+    // pull against its motion of this share of its weight, in full up to
+    // `rutLightMass` and fading to nothing at `rutHeavyMass`. 0 for none.
     float rutDrag = 0;
-    float rutLightMass = 2500;
+    float rutLightMass = 2500, rutHeavyMass = 8000;
 
     int k = 0;
     int colliderRefreshes = 0;  // how often the collider took the changed mesh
@@ -81,6 +81,7 @@ class Deformable : public MonoBehaviour {
         v.field("fadeSpeed", fadeSpeed);
         v.field("rutDrag", rutDrag);
         v.field("rutLightMass", rutLightMass);
+        v.field("rutHeavyMass", rutHeavyMass);
         v.field("k", k);
         v.field("colliderRefreshes", colliderRefreshes);
     }
@@ -127,6 +128,20 @@ class DeformableController : public MonoBehaviour {
     void Update() override;
 };
 
+// Puts a heat source under every wheel of its vehicle, so that the wheels
+// leave tracks in deformable ground.
+class WheelTracks : public MonoBehaviour {
+    TH_COMPONENT(WheelTracks, MonoBehaviour)
+    float spacing = 0.25f;  // the heat source's radius: about half a tyre's width
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("spacing", spacing);
+    }
+    void Awake() override;
+};
+
 // Builds a ground patch for a Deformable: a grid over `size` (x by z, in the
 // object's space) draped over the terrain `lift` metres above it, sinking
 // under the ground at its rim so that it rises out of the terrain without a
@@ -136,7 +151,8 @@ class GroundPatch : public MonoBehaviour {
     Vector2 size{4, 4};
     float spacing = 0.25f;
     float lift = 0.2f;
-    float rim = 1.5f;  // metres over which the patch sinks into the ground at a free edge
+    float rim = 1.5f;     // about the metres over which the patch sinks into the ground at a free edge
+    float uvTile = 3.2f;  // metres of ground a texture's width covers, as on the terrain
     // Bits of the edges that are free (not against a neighbouring patch): 1 -x, 2 +x, 4 -z, 8 +z.
     int freeEdges = 15;
 
@@ -147,6 +163,7 @@ class GroundPatch : public MonoBehaviour {
         v.field("spacing", spacing);
         v.field("lift", lift);
         v.field("rim", rim);
+        v.field("uvTile", uvTile);
         v.field("freeEdges", freeEdges);
     }
 
