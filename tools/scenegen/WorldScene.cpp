@@ -107,8 +107,8 @@ void LampPosts(const Json& layout, Json& posts, Json& lights) {
                 Json light = comp("Light");
                 light["type"] = "Point";
                 light["color"] = colour(1.0, 0.84, 0.6);
-                light["intensity"] = 2.2;
-                light["range"] = 30;
+                light["intensity"] = 3.0;
+                light["range"] = 36;
                 comps(lamp).push_back(light);
                 kids(lamp).push_back(part("Glow", "box", "lamp_glow", vec(0, 0.16, 0), vec(0.8, 0.06, 0.8), false, false));
                 lights["children"].push_back(lamp);
@@ -188,10 +188,11 @@ std::vector<Json> SunAndCycle() {
     comps(lighting).push_back(rs);
 
     // The sun turns about its own up axis once a day: tilted 50 degrees, it
-    // climbs to 50 degrees at its highest, a little after the day starts,
-    // and sets late in the dusk.
+    // rises in the east in the middle of the dawn, climbs to 50 degrees in
+    // the south a little after the day starts and sets in the west late in
+    // the dusk.
     Json path = named("Sun Path");
-    path["rotation"] = vec(50, 125, 0);
+    path["rotation"] = vec(50, 0, 0);
     Json sun = named("Sun");
     sun["rotation"] = vec(0, -31, 0);
     Json light = comp("Light");
@@ -207,13 +208,13 @@ std::vector<Json> SunAndCycle() {
     cycle["hoursPerDay"] = 24;
     cycle["dawnTimeOffset"] = 1;  // dawn at two, the start at ten, dusk at two, night at eight
     cycle["fullLight"] = Json::array({0.44, 0.48, 0.52, 1});
-    cycle["fullDark"] = Json::array({0.1, 0.115, 0.17, 1});
+    cycle["fullDark"] = Json::array({0.22, 0.25, 0.35, 1});  // moonlight: dark, yet the road reads
     cycle["dawnDuskSkybox"] = "materials/SkyDusk.json";
     cycle["daySkybox"] = "materials/Sky.json";
     cycle["nightSkybox"] = "materials/SkyNight.json";
-    cycle["dawnDuskFog"] = Json::array({0.78, 0.6, 0.5, 1});
+    cycle["dawnDuskFog"] = Json::array({0.8, 0.62, 0.52, 1});
     cycle["dayFog"] = Json::array({0.68, 0.76, 0.8, 1});
-    cycle["nightFog"] = Json::array({0.045, 0.055, 0.09, 1});
+    cycle["nightFog"] = Json::array({0.07, 0.085, 0.13, 1});
     cycle["currentPhase"] = "Day";
     comps(sun).push_back(cycle);
     kids(path).push_back(sun);

@@ -17,9 +17,11 @@ shot menu win.txt
 shot menu mission1.txt
 shot menu stations.txt
 shot menu rescue.txt
-shot menu dusk.txt
 shot menu winch.txt
 shot menu map.txt
 shot menu traffic.txt
 shot menu pedestrians.txt
+shot menu daynight.txt
+shot menu tracks_mud.txt
+shot menu tracks_snow.txt
 ls -1 docs/screenshots
