@@ -5,7 +5,9 @@
 #include "core/GameManager.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/input/Input.hpp"
 #include "support/TestWorld.hpp"
+#include "support/game/DrivingKit.hpp"
 #include "world/Deformable.hpp"
 
 using namespace th;
@@ -232,4 +234,71 @@ TEST(GroundPatch, RisesOutOfTheGroundAtItsFreeEdgesAndMeetsItsNeighbourLevel) {
     EXPECT_LT(m.vertices[0].y, 0.0f) << "under the ground at the free edge";
     EXPECT_NEAR(m.vertices[8].y, 0.3f, 1e-4f) << "full height against a neighbour";
     EXPECT_GT(m.normals[40].y, 0.99f) << "facing up";
+}
+
+namespace {
+// A strip of snow 6 m wide and 40 m long ahead of the kit's vehicle, in tiles as the scene lays them.
+std::vector<Deformable*> SnowStrip(DrivingKit& k, float rutDrag) {
+    std::vector<Deformable*> tiles;
+    for (int j = 0; j < 8; ++j) {
+        GameObject* g = k.w.Create("Snow " + std::to_string(j));
+        g->SetActive(false);
+        g->setLayer(LayerMask::NameToLayer("Dirt"));
+        g->transform()->setPosition(k.position() + Vector3(0, -k.position().y, 6.5f + 5 * j));
+        g->AddComponent<MeshFilter>();
+        g->AddComponent<MeshRenderer>();
+        g->AddComponent<MeshCollider>();
+        auto* patch = g->AddComponent<GroundPatch>();
+        patch->size = {6, 5};
+        patch->lift = 0.15f;
+        patch->freeEdges = 1 | 2 | (j == 0 ? 4 : 0) | (j == 7 ? 8 : 0);
+        auto* d = g->AddComponent<Deformable>();
+        d->_restore = false;
+        d->_deformMagnifier = 0.13f;
+        d->_effectRange = 0.3f;
+        d->_deformerMinDistance = 0.6f;
+        d->fadeSpeed = 14;
+        d->rutDrag = rutDrag;
+        g->SetActive(true);
+        tiles.push_back(d);
+    }
+    return tiles;
+}
+}  // namespace
+
+TEST(Deformable, WheelsLeaveRutsAndDeepSnowHoldsALightCarBackButNotAHeavyTruck) {
+    struct Case {
+        const char* prefab;
+        bool light;
+    } cases[] = {{"uaz", true}, {"kraz", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        float travelled[2] = {0, 0};
+        for (int drag : {0, 1}) {
+            DriveSetup setup;
+            setup.prefab = c.prefab;
+            DrivingKit k(setup);
+            std::vector<Deformable*> tiles = SnowStrip(k, drag ? 0.3f : 0);
+            k.Start();
+            Vector3 from = k.position();
+            Input::SetVirtualAxis("Vertical", 1);
+            k.Seconds(5);
+            Input::SetVirtualAxis("Vertical", 0);
+            travelled[drag] = (k.position() - from).magnitude();
+            ASSERT_GT(travelled[drag], 12.0f) << "into the snow";
+            // Ruts along the wheels' lines, nothing beside them.
+            int pressed = 0, beside = 0;
+            for (Deformable* d : tiles)
+                for (size_t i = 0; i < d->deformedMesh()->colors.size(); ++i) {
+                    float a = d->deformedMesh()->colors[i].a;
+                    float x = d->deformedMesh()->vertices[i].x;
+                    if (a < 0.6f) ++pressed;
+                    if (std::fabs(x) > 2.2f && a < 1) ++beside;
+                }
+            EXPECT_GT(pressed, 40);
+            EXPECT_EQ(beside, 0);
+        }
+        if (c.light) EXPECT_LT(travelled[1], travelled[0] * 0.9f) << "the ruts hold it back";
+        else EXPECT_GT(travelled[1], travelled[0] * 0.97f) << "too heavy to notice";
+    }
 }

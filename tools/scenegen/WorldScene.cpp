@@ -155,7 +155,7 @@ Json ZoneGround(const Json& zone, bool snow, int index, int joinedEdges) {
             d["_effectRange"] = 0.3;
             d["_deformerMinDistance"] = 0.6;
             d["fadeSpeed"] = snow ? 14 : 10;
-            if (snow) d["rutDrag"] = 0.12;
+            if (snow) d["rutDrag"] = 0.3;
             for (Json c : {comp("MeshFilter"), renderer, comp("MeshCollider"), patch, d}) comps(tile).push_back(c);
             kids(group).push_back(tile);
         }
@@ -206,7 +206,7 @@ std::vector<Json> SunAndCycle() {
     cycle["NightLights"] = "/Night Lights";
     cycle["dayCycleLength"] = 1200;  // twenty minutes, the first third of it gone: a morning start
     cycle["hoursPerDay"] = 24;
-    cycle["dawnTimeOffset"] = 1;  // dawn at two, the start at ten, dusk at two, night at eight
+    cycle["dawnTimeOffset"] = 1;  // dawn at two, day from eight, the start at eleven, dusk at two, night at eight
     cycle["fullLight"] = Json::array({0.44, 0.48, 0.52, 1});
     cycle["fullDark"] = Json::array({0.22, 0.25, 0.35, 1});  // moonlight: dark, yet the road reads
     cycle["dawnDuskSkybox"] = "materials/SkyDusk.json";
