@@ -114,6 +114,9 @@ void DayNightController::Update() {
 }
 
 void CullDistances::Start() {
+    // One distance a layer, whatever the scene gave.
+    distances.resize(32, 0.0f);
+    nightDistances.resize(32, 0.0f);
     cameraComponent = GetComponent<Camera>();
     if (Camera* c = cameraComponent.get()) c->layerCullDistances = distances;
     StartCoroutine(Follow());

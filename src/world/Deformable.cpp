@@ -75,6 +75,7 @@ void Deformable::Init() {
         _mesh0 = copy;
         filter->setMesh(copy);
     }
+    _mesh0->RecalculateBounds();  // the step's quick test of reach reads them
     if (!hasNormals) {
         _useDynamicNormal = true;
         Debug::LogWarning(
