@@ -8,7 +8,7 @@ bin=build/taiga-haul
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 shot() {  # scene script
-    "$bin" --scene "$1" --script "tools/screenshots/$2" --screenshot "$tmp/last.png" --frames 2000 \
+    "$bin" --scene "$1" --script "tools/screenshots/$2" --screenshot "$tmp/last.png" --frames 4000 \
         --data-dir "$tmp/data" --config-dir "$tmp/config" >/dev/null 2>&1
 }
 shot menu menu.txt
