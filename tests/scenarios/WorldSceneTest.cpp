@@ -10,7 +10,6 @@
 #include "support/TestWorld.hpp"
 #include "world/DayNight.hpp"
 #include "world/Deformable.hpp"
-#include "world/SurfaceTriggers.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -58,7 +57,11 @@ TEST(WorldScene, EveryMudAndSnowZoneHasGroundToPress) {
     w.Step(2);
     auto* controller = FindObjectOfType<DeformableController>();
     ASSERT_TRUE(controller);
-    EXPECT_EQ(controller->deformablesContainers.size(), FindObjectsOfType<DirtTrigger>(true).size());
+    size_t zones = 0;
+    for (const char* set : {"/Mud Zones", "/Snow Zones"})
+        if (GameObject* g = GameObject::Find(set)) zones += static_cast<size_t>(g->transform()->childCount());
+    EXPECT_GT(zones, 10u);
+    EXPECT_EQ(controller->deformablesContainers.size(), zones);
     int tiles = 0;
     for (auto& group : controller->deformablesContainers) {
         ASSERT_TRUE(group);
