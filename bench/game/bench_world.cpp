@@ -1,5 +1,5 @@
-// The pressable ground with the logging truck driving through the mud north
-// of the base: the deformation's own work each frame (every deformable's
+// The pressable ground with the logging truck driving through the mud on the
+// pass road: the deformation's own work each frame (every deformable's
 // frame step and the ruts' pull), and the whole headless frame along the
 // same drive with the ground pressed and with it left alone, whose
 // difference also holds the colliders taking the changed ground.
@@ -17,7 +17,7 @@ using namespace th;
 
 namespace {
 
-constexpr int kFrames = 480;  // about eight seconds: into the mud, through it and out
+constexpr int kFrames = 420;  // seven seconds: into the mud, through it and out
 
 // The game scene in free ride, the truck 25 m short of the mud, facing along the road.
 std::unique_ptr<World> openScene(bool press) {
@@ -27,7 +27,7 @@ std::unique_ptr<World> openScene(bool press) {
     if (!press)
         for (Deformable* d : FindObjectsOfType<Deformable>(true)) d->setEnabled(false);
     for (int i = 0; i < 90; ++i) w->Frame(1.0 / 60.0);  // past the start routine
-    Console::Execute("teleport 0.8 18.5 -106.5 349");
+    Console::Execute("teleport 3.8 19 74.5 12");
     for (int i = 0; i < 30; ++i) w->Frame(1.0 / 60.0);
     return w;
 }
