@@ -157,11 +157,14 @@ bool Deformable::Pass(std::vector<Vector3>& vertices, std::vector<Color>& colors
             }
         }
         if (closest < 0) continue;
-        modified = true;
         float remapDist = Remap(minDist, 0, _effectRange, 0, 1);
         float a = colors[i].a;
         float alpha = std::clamp(a - (viewDistance - remapDist) * dt * fadeSpeed, 0.0f, 1.0f);
         if (!_restore) alpha = std::min(a, alpha);
+        // Ground pressed as far as it goes under a standing wheel has not changed (unless it
+        // moves away from wherever the source is now).
+        if (alpha == a && (normals || dynamic != Vector3::zero)) continue;
+        modified = true;
         Vector3 dir;
         if (normals) dir = (*normals)[i] * orient;
         else if (dynamic != Vector3::zero) dir = dynamic;
