@@ -1,6 +1,6 @@
 // The game scene's day and night: the morning start, the lamps of the three
 // yards lit at nightfall with the camera's night distances, and pressable
-// ground over every mud and snow zone.
+// ground over the mud and snow zones.
 #include <gtest/gtest.h>
 
 #include "core/PlayerData.hpp"
@@ -10,6 +10,7 @@
 #include "support/TestWorld.hpp"
 #include "world/DayNight.hpp"
 #include "world/Deformable.hpp"
+#include "world/MudTrap.hpp"
 
 using namespace th;
 using th::test::TestWorld;
@@ -49,7 +50,7 @@ TEST(WorldScene, TheDayStartsInTheMorningAndTheYardsLightUpAtNight) {
     EXPECT_LT(cam->layerCullDistances[LayerMask::NameToLayer("Props")], dayProps);
 }
 
-TEST(WorldScene, EveryMudAndSnowZoneHasGroundToPress) {
+TEST(WorldScene, EveryMudAndSnowZoneButTheDeepMudHasGroundToPress) {
     TestWorld w;
     PlayerData::ResetClassState();
     PlayerData::SetGameRegime(GameRegime::Free);
@@ -61,7 +62,8 @@ TEST(WorldScene, EveryMudAndSnowZoneHasGroundToPress) {
     for (const char* set : {"/Mud Zones", "/Snow Zones"})
         if (GameObject* g = GameObject::Find(set)) zones += static_cast<size_t>(g->transform()->childCount());
     EXPECT_GT(zones, 10u);
-    EXPECT_EQ(controller->deformablesContainers.size(), zones);
+    // The deep mud keeps its hold: no pressable ground there.
+    EXPECT_EQ(controller->deformablesContainers.size(), zones - FindObjectsOfType<MudTrap>(true).size());
     int tiles = 0;
     for (auto& group : controller->deformablesContainers) {
         ASSERT_TRUE(group);

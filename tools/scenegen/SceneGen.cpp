@@ -189,7 +189,7 @@ private:
     }
 
     std::vector<Json> Lighting() { return world::SunAndCycle(); }
-    std::vector<Json> WorldEffects() { return world::Objects(layout_); }
+    std::vector<Json> WorldEffects() { return world::Objects(layout_, mudTraps_["traps"]); }
 
     // The chase camera with the camera manager; every vehicle's mounts are listed in order.
     std::vector<Json> CameraRig() {

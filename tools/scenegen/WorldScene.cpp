@@ -242,7 +242,7 @@ Json CameraDistances() {
     return c;
 }
 
-std::vector<Json> Objects(const Json& layout) {
+std::vector<Json> Objects(const Json& layout, const Json& deepMud) {
     Json posts = named("Lamp Posts");
     posts["layer"] = "Props";
     posts["children"] = Json::array();
@@ -259,6 +259,9 @@ std::vector<Json> Objects(const Json& layout) {
     for (bool snow : {false, true}) {
         const Json& zones = layout[snow ? "snowZones" : "mudZones"];
         for (size_t i = 0; i < zones.size(); ++i) {
+            bool deep = false;
+            for (auto& name : deepMud) deep = deep || name == zones[i]["name"];
+            if (deep) continue;
             int joined = 0;
             for (size_t k = 0; k < zones.size(); ++k)
                 if (k != i) joined |= JoinedEdge(zones[i], zones[k]);

@@ -16,8 +16,9 @@ using Json = nlohmann::ordered_json;
 std::vector<Json> SunAndCycle();
 // The camera's per-layer view distances, by day and by night.
 Json CameraDistances();
-// Lamp posts round the yards with their lights, and the pressable ground over the mud and snow zones.
-std::vector<Json> Objects(const Json& layout);
+// Lamp posts round the yards with their lights, and the pressable ground over the mud and snow
+// zones but the deep mud's (`deepMud`: zone names), whose hold the ruts would loosen.
+std::vector<Json> Objects(const Json& layout, const Json& deepMud);
 
 }  // namespace world
 }  // namespace th::scenegen
