@@ -11,6 +11,9 @@
 // for between passes, what each pass took. A table of everything follows
 // the benchmark's own output.
 //
+// The night runs take the game scene's own cycle to the night (its lamps lit,
+// the night's view distances) with the truck's headlights on.
+//
 // TH_BENCH_SHOTS=DIR also writes a screenshot of every run into DIR.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -23,6 +26,10 @@
 
 #include "FrameTimes.hpp"
 #include "app/GameStartup.hpp"
+#include "core/CarView.hpp"
+#include "core/GameManager.hpp"
+#include "vehicles/HeadLights.hpp"
+#include "world/DayNight.hpp"
 #include "engine/loop/World.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/RenderSystem.hpp"
@@ -58,6 +65,7 @@ struct Session {
     int width = 0, height = 0;
     std::string scene;
     int view = -1;
+    bool night = false;
 
     bool Open(int w, int h, const std::string& sceneName, std::string& error) {
         if (world && w == width && h == height && sceneName == scene) return true;
@@ -73,6 +81,7 @@ struct Session {
         height = h;
         scene = sceneName;
         view = -1;
+        night = false;
         test::FreeRidePlayer("th-bench-views");
         world->LoadSceneNow(sceneName);
         Frames(90);  // past the start routine
@@ -83,6 +92,19 @@ struct Session {
             world->Frame(1.0 / 60.0);
             renderer->WaitForGpu();
         }
+    }
+    // The cycle runs on into the night; the camera takes its night distances within five seconds.
+    void Nightfall() {
+        if (night) return;
+        night = true;
+        if (auto* cycle = FindObjectOfType<DayNightController>()) {
+            cycle->currentPhase = DayPhase::Dusk;
+            cycle->currentCycleTime = cycle->nightTime + 30;
+        }
+        if (GameManager* gm = GameManager::instance.get())
+            if (CarView* car = gm->playerCar.get())
+                if (auto* lights = car->GetComponent<HeadLights>()) lights->ChangeLight();
+        Frames(320);
     }
     void GoTo(int v) {
         if (v == view) return;
@@ -97,12 +119,14 @@ struct Session {
 Session g_session;
 
 void measure(benchmark::State& state, const std::string& name, int width, int height, const std::string& scene, int view,
-             int preset) {
+             int preset, bool night = false) {
     std::string error;
+    if (g_session.night && !night) g_session.world.reset();  // a day run after a night one starts afresh
     if (!g_session.Open(width, height, scene, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
+    if (night) g_session.Nightfall();
     QualitySettings::SetQualityLevel(preset);
     QualitySettings::setDynamicResolution(false);
     if (view >= 0) g_session.GoTo(view);
@@ -176,9 +200,9 @@ void registerRuns() {
     struct Size {
         int w, h;
     };
-    auto add = [](const std::string& name, Size s, const std::string& scene, int view, int preset) {
+    auto add = [](const std::string& name, Size s, const std::string& scene, int view, int preset, bool night = false) {
         benchmark::RegisterBenchmark(("BM_View/" + name).c_str(),
-                                     [=](benchmark::State& st) { measure(st, name, s.w, s.h, scene, view, preset); })
+                                     [=](benchmark::State& st) { measure(st, name, s.w, s.h, scene, view, preset, night); })
             ->Iterations(20)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -193,6 +217,8 @@ void registerRuns() {
     for (Size s : {Size{640, 360}, Size{1920, 1080}})
         for (int v = 0; v < static_cast<int>(std::size(test::kViewpoints)); ++v)
             add(viewName(v, QualitySettings::Medium, s), s, "game", v, QualitySettings::Medium);
+    for (int v = 0; v < static_cast<int>(std::size(test::kViewpoints)); ++v)
+        add("night/" + viewName(v, QualitySettings::Medium, hd), hd, "game", v, QualitySettings::Medium, true);
     add("menu/Medium/1280x720", hd, "menu", -1, QualitySettings::Medium);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/render/Light.hpp"
 #include "hud/DrivingHud.hpp"
+#include "world/DayNight.hpp"
 
 namespace th {
 
@@ -54,7 +55,20 @@ void SettingsScreen::SetTouchControls(int mode) {
     ShowValues();
 }
 
+void SettingsScreen::SetDayLength(int minutes) {
+    PlayerPrefs::SetInt(DayLengthSetting::kKey, std::max(0, minutes));
+    PlayerPrefs::Save();
+    ShowValues();
+}
+
 namespace {
+int dayChoice() {
+    int minutes = DayLengthSetting::Minutes();
+    for (size_t i = 0; i < std::size(SettingsScreen::kDayLengths); ++i)
+        if (SettingsScreen::kDayLengths[i] == minutes) return static_cast<int>(i);
+    return -1;
+}
+
 // The chosen one of a row of buttons in the selected colour, the others idle.
 void showChoice(const std::vector<Ref<Button>>& row, int chosen, Color on, Color off) {
     for (size_t i = 0; i < row.size(); ++i)
@@ -69,6 +83,7 @@ void SettingsScreen::ShowValues() {
     showChoice(qualityButtons, quality(), selectedColor, idleColor);
     showChoice(steeringButtons, PlayerData::steeringType - 1, selectedColor, idleColor);
     showChoice(touchButtons, TouchControlsView::mode(), selectedColor, idleColor);
+    showChoice(dayButtons, dayChoice(), selectedColor, idleColor);
     if (Toggle* t = fullScreenToggle.get()) t->SetIsOnWithoutNotify(Screen::fullScreen());
     if (RectTransform* k = fullScreenKnob.get())
         k->anchoredPosition.x = std::fabs(k->anchoredPosition.x) * (Screen::fullScreen() ? 1 : -1);
@@ -85,6 +100,8 @@ void SettingsScreen::Update() {
     if (Input::GetButtonDown(qualityDown)) SetQuality(quality() - 1);
     if (Input::GetButtonDown(qualityUp)) SetQuality(quality() + 1);
     if (Input::GetButtonDown(nextTouch)) SetTouchControls((TouchControlsView::mode() + 1) % 3);
+    if (Input::GetButtonDown(nextDayLength))
+        SetDayLength(kDayLengths[(dayChoice() + 1) % static_cast<int>(std::size(kDayLengths))]);
     if (Input::GetButtonDown(nextSteering)) {
         int next = PlayerData::steeringType % 3 + 1;
         if (next == 2 && !Input::hasTiltSensor()) next = 3;  // tilt needs a sensor

@@ -9,7 +9,7 @@
 namespace th {
 
 // The settings: sound volume, graphics quality (the Low, Medium and High
-// presets), fullscreen and the on-screen controls, kept in the stored
+// presets), fullscreen, the on-screen controls and the day's length, kept in the stored
 // settings and applied when the menu starts; and the steering choice, kept
 // in the player state. Sits
 // on an object that is always on, so the stored values apply before the
@@ -31,8 +31,9 @@ class SettingsScreen : public MonoBehaviour {
     Ref<RectTransform> fullScreenKnob;         // slides to the side the switch is on
     std::vector<Ref<Button>> steeringButtons;  // wheel, tilt, buttons
     std::vector<Ref<Button>> touchButtons;     // the on-screen controls: auto, always, never
+    std::vector<Ref<Button>> dayButtons;       // the day's length: always day, 10, 20, 40 minutes
     std::string volumeDown = "MenuLeft", volumeUp = "MenuRight", qualityDown = "MenuDown", qualityUp = "MenuUp",
-                nextSteering = "MenuSteering", nextTouch = "MenuTouch";
+                nextSteering = "MenuSteering", nextTouch = "MenuTouch", nextDayLength = "MenuDayLength";
 
     template <class V>
     void Reflect(V& v) {
@@ -47,16 +48,19 @@ class SettingsScreen : public MonoBehaviour {
         v.field("fullScreenKnob", fullScreenKnob);
         v.field("steeringButtons", steeringButtons);
         v.field("touchButtons", touchButtons);
+        v.field("dayButtons", dayButtons);
         v.field("volumeDown", volumeDown);
         v.field("volumeUp", volumeUp);
         v.field("qualityDown", qualityDown);
         v.field("qualityUp", qualityUp);
         v.field("nextSteering", nextSteering);
         v.field("nextTouch", nextTouch);
+        v.field("nextDayLength", nextDayLength);
         v.method("SetVolume", &SettingsScreen::SetVolume);
         v.method("SetQuality", &SettingsScreen::SetQuality);
         v.method("SetFullScreen", &SettingsScreen::SetFullScreen);
         v.method("SetTouchControls", &SettingsScreen::SetTouchControls);
+        v.method("SetDayLength", &SettingsScreen::SetDayLength);
         v.method("ShowValues", &SettingsScreen::ShowValues);
     }
 
@@ -68,6 +72,9 @@ class SettingsScreen : public MonoBehaviour {
     void SetFullScreen(bool on);
     // 0 the on-screen controls step aside for keys and gamepads, 1 always shown, 2 never.
     void SetTouchControls(int mode);
+    // Minutes of game time a day lasts from the next drive on; 0 for always day.
+    void SetDayLength(int minutes);
+    static constexpr int kDayLengths[] = {0, 10, 20, 40};
     // Puts the current values on the controls, quietly.
     void ShowValues();
 

@@ -14,11 +14,11 @@ void HeadLights::OnEnable() {
 LightStates HeadLights::ChangeLight() {
     switch (lightState) {
         case LightStates::OFF:
-            Shine(true, 30, 3, nearGlow);
+            Shine(true, 40, 4, nearGlow);
             lightState = LightStates::NEAR;
             break;
         case LightStates::NEAR:
-            Shine(true, 50, 8, farGlow);
+            Shine(true, 70, 9, farGlow);
             lightState = LightStates::FAR;
             break;
         case LightStates::FAR:

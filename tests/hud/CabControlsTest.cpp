@@ -21,7 +21,7 @@ TEST(CabControls, LightButtonCyclesNearFarOffWithItsIcon) {
         GameObject* icon;
         bool on;
         float range, intensity;
-    } presses[] = {{k.lightNear, true, 30, 3}, {k.lightFar, true, 50, 8}, {k.lightOff, false, 50, 8}};
+    } presses[] = {{k.lightNear, true, 40, 4}, {k.lightFar, true, 70, 9}, {k.lightOff, false, 70, 9}};
     for (const Press& p : presses) {
         k.gm->ChangeLight();
         for (GameObject* icon : {k.lightOff, k.lightNear, k.lightFar}) EXPECT_EQ(icon->activeSelf(), icon == p.icon);

@@ -22,6 +22,7 @@
 #include "menu/UpgradeController.hpp"
 #include "support/RunCommand.hpp"
 #include "support/TestWorld.hpp"
+#include "world/DayNight.hpp"
 #include "ui/MenuFocus.hpp"
 
 using namespace th;
@@ -126,6 +127,7 @@ TEST_F(MenuScene, EveryControlHasItsKeysAndShowsTheRightOnes) {
         for (auto& b : s->qualityButtons) keyed.insert(b.get());
         for (auto& b : s->steeringButtons) keyed.insert(b.get());
         for (auto& b : s->touchButtons) keyed.insert(b.get());
+        for (auto& b : s->dayButtons) keyed.insert(b.get());
     }
     GameObject* ui = Find("/UI");
     ASSERT_TRUE(ui);
@@ -150,6 +152,28 @@ TEST_F(MenuScene, EveryControlHasItsKeysAndShowsTheRightOnes) {
             EXPECT_EQ(h->binding, owner->keyBinding) << path;
         }
     }
+}
+
+TEST_F(MenuScene, TheDayLengthIsChosenByTapOrKeyAndKept) {
+    w.LoadScene(std::string("menu"));
+    w.Step();
+    Console::Execute("call /MenuFlow MenuPanels.Show Settings");
+    w.Step();
+    EXPECT_EQ(DayLengthSetting::Minutes(), 20) << "the default";
+    EventSystem::current()->Click(Find("/UI/Settings/Options/DayLength/Day0"));
+    w.Step();
+    EXPECT_EQ(PlayerPrefs::GetInt(DayLengthSetting::kKey, -1), 0) << "always day";
+    Image* chosen = Find("/UI/Settings/Options/DayLength/Day0")->GetComponent<Image>();
+    auto* settings = FindObjectOfType<SettingsScreen>();
+    EXPECT_EQ(chosen->color, settings->selectedColor);
+    for (int expected : {10, 20, 40, 0}) {
+        Input::SimulateKey(KeyCode::D, true);
+        w.Step(2);
+        Input::SimulateKey(KeyCode::D, false);
+        w.Step(2);
+        EXPECT_EQ(DayLengthSetting::Minutes(), expected);
+    }
+    EXPECT_EQ(chosen->color, settings->selectedColor);
 }
 
 TEST_F(MenuScene, TiltSteeringIsOfferedOnlyWithATiltSensor) {

@@ -880,7 +880,7 @@ Node Settings() {
     Node s = Screen("Settings", "settingsScreen", false, true);
     s.Child(Heading("SETTINGS"));
     Node card = Card("Options");
-    card.At(0.5f, 0.5f, -494, -40, 720, 660);
+    card.At(0.5f, 0.5f, -494, -60, 720, 772);
     // Sound.
     Node sound = SettingRow("Sound", "SOUND", "horn", "MenuLeft", "MenuRight", -24);
     Node bar = Node::Prefab("ui/bar", "Volume");
@@ -939,6 +939,15 @@ Node Settings() {
                             {Call("#settings", "SettingsScreen.SetTouchControls", i)})
                         .Id(std::string("touch") + touchModes[i]));
     card.Child(touch);
+    // The day's length: always day, or minutes of game time.
+    Node day = SettingRow("DayLength", "DAY LENGTH", "star", "MenuDayLength", "", -584);
+    const char* days[] = {"ALWAYS DAY", "10 MIN", "20 MIN", "40 MIN"};
+    const int minutes[] = {0, 10, 20, 40};
+    for (int i = 0; i < 4; ++i)
+        day.Child(Segment(std::string("Day") + std::to_string(minutes[i]), days[i], 280 + i * 105.0f, 105,
+                          {Call("#settings", "SettingsScreen.SetDayLength", minutes[i])})
+                      .Id("day" + std::to_string(minutes[i])));
+    card.Child(day);
     card.Child(Label("Note", "Saved at once. Money and progress are kept in your save.", 24, kMuted)
                    .At(0.5f, 0, 0, 36, 680, 36));
     s.Child(card);
@@ -946,7 +955,7 @@ Node Settings() {
     // The controls, as assets/input.json has them.
     // The controls, every key of assets/input.json.
     Node controls = Card("Controls");
-    controls.At(0.5f, 0.5f, 394, -40, 1000, 660);
+    controls.At(0.5f, 0.5f, 394, -60, 1000, 772);
     controls.Child(Label("Title", "CONTROLS", 40, "#ffffff", true).At(0.5f, 1, 0, -20, 900, 56, 0.5f, 1));
     controls.Child(Label("Head", "ACTION", 24, kOrange, true, "MiddleLeft").At(0, 1, 30, -76, 250, 34, 0, 1));
     controls.Child(Label("HeadKeys", "KEYBOARD", 24, kOrange, true, "MiddleLeft").At(0, 1, 290, -76, 400, 34, 0, 1));
@@ -1131,6 +1140,7 @@ Value MenuScene() {
                                          {"qualityButtons", List({"#qualityLOW", "#qualityMEDIUM", "#qualityHIGH"})},
                                          {"steeringButtons", List({"#steerWHEEL", "#steerTILT", "#steerBUTTONS"})},
                                          {"touchButtons", List({"#touchAUTO", "#touchON", "#touchOFF"})},
+                                         {"dayButtons", List({"#day0", "#day10", "#day20", "#day40"})},
                                          {"fullScreenToggle", "#fullScreenToggle"},
                                          {"fullScreenKnob", "#fullScreenKnob"}})));
     objects.push_back(

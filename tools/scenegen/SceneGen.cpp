@@ -5,6 +5,8 @@
 #include "SceneJson.hpp"
 #include "TrafficGen.hpp"
 
+#include "WorldScene.hpp"
+
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -91,7 +93,8 @@ public:
         scene["name"] = "game";
         Json& objects = scene["objects"] = Json::array();
         for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
-                           &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones, &Builder::Roads,
+                           &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones,
+                           &Builder::WorldEffects, &Builder::Roads,
                            &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
                            &Builder::Winch, &Builder::MudTraps, &Builder::MapRig, &Builder::Managers})
             for (auto& o : (this->*part)()) objects.push_back(std::move(o));
@@ -185,28 +188,8 @@ private:
         return out;
     }
 
-    std::vector<Json> Lighting() {
-        Json lighting = object("Lighting");
-        Json rs = component("SceneRenderSettings");
-        rs["ambientLight"] = Json::array({0.44, 0.48, 0.52, 1});
-        rs["fog"] = true;
-        rs["fogColor"] = Json::array({0.68, 0.76, 0.8, 1});
-        rs["fogDensity"] = 0.0035;
-        rs["fogMode"] = "Exponential";
-        rs["skybox"] = "materials/Sky.json";
-        rs["sun"] = "/Sun";
-        components(lighting).push_back(rs);
-        Json sun = object("Sun");
-        sun["rotation"] = vec(40, 125, 0);
-        Json light = component("Light");
-        light["type"] = "Directional";
-        light["color"] = Json::array({1.0, 0.94, 0.84, 1});
-        light["intensity"] = 1.0;
-        light["shadows"] = "Soft";
-        light["shadowStrength"] = 0.8;
-        components(sun).push_back(light);
-        return {lighting, sun};
-    }
+    std::vector<Json> Lighting() { return world::SunAndCycle(); }
+    std::vector<Json> WorldEffects() { return world::Objects(layout_, mudTraps_["traps"]); }
 
     // The chase camera with the camera manager; every vehicle's mounts are listed in order.
     std::vector<Json> CameraRig() {
@@ -227,6 +210,7 @@ private:
         cull[11] = 400;  // traffic
         c["layerCullDistances"] = cull;
         components(cam).push_back(c);
+        components(cam).push_back(world::CameraDistances());
         Json chase = component("ChaseCamera");
         chase["obstacleMask"] = Json::array({"Default", "Vehicle", "TrafficCar", "Props", "Trees", "TreeCrowns"});
         components(cam).push_back(chase);
