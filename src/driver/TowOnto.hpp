@@ -25,7 +25,7 @@ public:
     static constexpr float kLineUp = 22;  // m in front of the car's nose where the backing starts
 
 private:
-    enum class Phase { Approach, TowMode, Backing, Stopping, Attaching, Done };
+    enum class Phase { Approach, Straighten, TowMode, Backing, Stopping, Attaching, Done };
     bool FindCar();
     Vector3 Nose() const;       // the middle of the car's front, on the ground
     Vector3 Ahead() const;      // the way the car's nose points, flat
@@ -42,7 +42,8 @@ private:
     std::unique_ptr<FollowRoute> route_;
     Phase phase_ = Phase::Approach;
     int approaches_ = 0;
-    double time_ = 0, phaseSince_ = 0, lastTap_ = -10;
+    Vector3 straightenFrom_;
+    double time_ = 0, phaseSince_ = 0, lastTap_ = -10, lastTrace_ = -10, strainSince_ = 0;
 };
 
 }  // namespace th

@@ -1,6 +1,7 @@
 // The towing missions, started from the menu and won with the test driver,
 // its towing routine and plain input: drive to the car, back the fork onto
 // it, attach, tow it to the yard, let go. No teleport, no value set.
+#include <cstdlib>
 #include <regex>
 
 #include "support/game/ScenarioKit.hpp"
@@ -12,7 +13,7 @@ namespace {
 
 struct TowJob {
     const char* car;
-    const char* yard;  // the drive command's route to the yard
+    const char* yard;  // the drive command's options and route to the yard
 };
 struct TowMission {
     int mission;
@@ -23,8 +24,9 @@ struct TowMission {
 const TowMission kTowMissions[] = {
     {5, 1500, {{"BrokenUAZ", "base_return"}}},
     {14, 2400, {{"BrokenSedan", "sawmill_delivery"}}},
-    {22, 3600, {{"BrokenKRAZ", "base_return"}, {"BrokenFuelTruckKamaz", "base_return"}}},
-    {29, 4800, {{"BrokenTowKirovets", "far_yard_delivery"}}},
+    // The first car to the far end of the base yard, so that the second finds room beside it.
+    {22, 3600, {{"BrokenKRAZ", "base_return -44,-378"}, {"BrokenFuelTruckKamaz", "base_return"}}},
+    {29, 4800, {{"BrokenTowKirovets", "--low far_yard_delivery"}}},
 };
 
 class TowMissions : public Scenario, public ::testing::WithParamInterface<TowMission> {};
@@ -41,10 +43,11 @@ TEST_P(TowMissions, AreWonFromTheMenuByTowingEveryCarToTheYard) {
     script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
     for (size_t i = 0; i < m.jobs.size(); ++i) {
         const TowJob& j = m.jobs[i];
-        script += std::string("tow ") + j.car + "\nprint driven\n";
-        script += std::string("drive --speed 30 ") + j.yard + "\n";
+        script += std::string(std::getenv("TOW_TRACE") ? "tow --trace " : "tow ") + j.car + "\nprint driven\n";
+        script += std::string(std::getenv("TOW_TRACE") ? "drive --trace --speed 25 " : "drive --speed 25 ") + j.yard + "\n";
         script += "key Attach down\nframes 2\nkey Attach up\nframes 20\n";
-        if (i + 1 < m.jobs.size()) script += "expect outcome == playing\n";
+        // On, clear of the car just left, before turning back for the next one.
+        if (i + 1 < m.jobs.size()) script += "expect outcome == playing\ndrive --speed 15 -56,-381\n";
     }
     script += "frames 60\nexpect outcome == won\nprint driven\n";
     script += "expect gold == " + std::to_string(1500 + m.reward) + "\nquit\n";

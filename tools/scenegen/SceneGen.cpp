@@ -412,9 +412,10 @@ private:
             Json sign = object(std::string(label) + " Sign");
             place(sign, s["centre"], 0);
             Json& k = children(sign);
-            k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, -7), vec(0.3, 5, 0.3), nullptr, true));
-            k.push_back(shape("Board", "box", mat, vec(-6, 5.2, -7), vec(3.2, 1.6, 0.3), nullptr, false));
-            k.push_back(Label(std::string(label) == "Fuel" ? "FUEL" : "REPAIR", vec(-6, 5.2, -6.8), 0.12));
+            // On the yard's side of the station: the base lane runs along its other side.
+            k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, 6.5), vec(0.3, 5, 0.3), nullptr, true));
+            k.push_back(shape("Board", "box", mat, vec(-6, 5.2, 6.5), vec(3.2, 1.6, 0.3), nullptr, false));
+            k.push_back(Label(std::string(label) == "Fuel" ? "FUEL" : "REPAIR", vec(-6, 5.2, 6.7), 0.12));
             children(root).push_back(sign);
         }
         return {root};
@@ -1533,7 +1534,13 @@ private:
             Json o = object(y["name"]);
             o["layer"] = "Ignore Raycast";
             place(o, p.position, 0);
-            components(o).push_back(trigger("SphereCollider", p.radius > 0 ? p.radius : 10));
+            if (y.contains("size")) {
+                Json box = trigger("BoxCollider", vec(y["size"]));
+                box["center"] = vec(y.value("offset", Json::array({0, 0, 0})));
+                components(o).push_back(box);
+            } else {
+                components(o).push_back(trigger("SphereCollider", p.radius > 0 ? p.radius : 10));
+            }
             Json src = component("AudioSource");
             src["clip"] = "sounds/coin.wav";
             src["playOnAwake"] = false;
