@@ -12,6 +12,7 @@ namespace th {
 
 TH_REGISTER(CarEvacuation)
 TH_REGISTER(EvacuationZone)
+TH_REGISTER(SitOnGround)
 
 namespace {
 bool IsCarToEvacuate(const Collider& c) { return c.gameObject()->CompareTag("CarToEvacuate"); }
@@ -47,6 +48,15 @@ void CarEvacuation::OnCollisionEnter(const Collision& c) {
     const GameObject* other = c.gameObject.get();
     if (other && other->name().find("Log") != std::string::npos) return;
     CollisionHappened.Invoke();
+}
+
+void SitOnGround::Start() {
+    Transform* p = groundPoint.get();
+    if (!p) return;
+    RaycastHit hit;
+    if (!Physics::Raycast(p->position() + Vector3::up * 3, Vector3::down, hit, 8, ground.value, QueryTriggerInteraction::Ignore))
+        return;
+    transform()->setPosition(transform()->position() + Vector3::up * (hit.point.y - p->position().y));
 }
 
 // ---- the yard ----

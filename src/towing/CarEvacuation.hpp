@@ -56,6 +56,24 @@ private:
     EvacuationState state_ = EvacuationState::Decoupled;
 };
 
+// Puts a car left on the map down on the ground under it when the level
+// starts, so that it stands on its wheels where the map's roads were laid
+// a little above or below the ground.
+class SitOnGround : public MonoBehaviour {
+    TH_COMPONENT(SitOnGround, MonoBehaviour)
+    Ref<Transform> groundPoint;  // the point of the car that touches the ground
+    LayerMask ground;
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("groundPoint", groundPoint);
+        v.field("ground", ground);
+    }
+
+    void Start() override;
+};
+
 // A yard's trigger volume: a released car standing in it counts once per
 // stay; a car dragged out is taken off the count again.
 class EvacuationZone : public MonoBehaviour {

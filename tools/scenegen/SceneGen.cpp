@@ -1411,6 +1411,10 @@ private:
         ev["halo"] = path + "/Model/Halo";
         ev["hookPos"] = path + "/Model/HookPos";
         components(o).push_back(ev);
+        Json sit = component("SitOnGround");
+        sit["groundPoint"] = path + "/Model";
+        sit["ground"] = Json::array({"Terrain", "Default"});
+        components(o).push_back(sit);
         Json tt = component("TowedTrailer");
         tt["torquePerWheel"] = 60;
         tt["brakeTorque"] = k["mass"].get<double>() * 0.6;
