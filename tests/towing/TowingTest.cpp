@@ -2,6 +2,8 @@
 // the real tow joint, the yards' counting and the towed car's knocks.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/ObjectPool.hpp"
 #include "engine/ui/UI.hpp"
 #include "engine/vehicle/Vehicle.hpp"
@@ -10,7 +12,11 @@
 #include "tasks/Timer.hpp"
 #include "towing/CarEvacuation.hpp"
 #include "towing/TowController.hpp"
+#include "towing/TowCrane.hpp"
 #include "towing/TowingLinks.hpp"
+#include "logging/ManipulatorScrollbar.hpp"
+#include "engine/render/Render.hpp"
+#include "core/PlayerCar.hpp"
 
 using namespace th;
 using namespace th::test;
@@ -479,4 +485,168 @@ TEST(TowedCar, OtherMissionsHideTheCounter) {
     Steps(w, 2);
     EXPECT_FALSE(shown->activeSelf());
     EXPECT_FALSE(dc->damageActive);
+}
+
+namespace {
+// The fork's truck with its crane: boom, hand, rope with two strands, the
+// two hooks, and three levers held by hand in the tests.
+struct Crane {
+    explicit Crane(Fork& f) : fork(f) {
+        GameObject* t = f.truck->gameObject();
+        GameObject* boom = Child(t, "Crane", {0, 2.5f, -0.5f});
+        boom->transform()->setLocalRotation(Quaternion::Euler(0, 180, 0));
+        GameObject* hand = Child(boom, "Hand");
+        GameObject* rope = Child(hand, "Rope", {0, 0, 4});
+        rope->transform()->setLocalScale({1, 6, 1});
+        for (float x : {-0.15f, 0.15f}) {
+            GameObject* strand = Child(rope, x < 0 ? "RopeL" : "RopeR", {x, -0.075f, 0});
+            strand->transform()->setLocalScale({0.05f, 0.075f, 0.05f});
+            strand->AddComponent<MeshFilter>()->sharedMesh = Mesh::Load("primitive:cylinder");
+            strand->AddComponent<MeshRenderer>();
+            Child(strand, "End", {0, -1, 0});
+            (x < 0 ? crane_left : crane_right) = strand;
+        }
+        crane = t->AddComponent<Manipulator>();
+        crane->craneUnit = boom->transform();
+        crane->handUnit = hand->transform();
+        crane->ropeUnit = rope->transform();
+        crane->leftRope = crane_left;
+        crane->rightRope = crane_right;
+        crane->leftCrook = Child(t, "HookL")->transform();
+        crane->rightCrook = Child(t, "HookR")->transform();
+        for (auto* l : {&boomLever, &handLever, &ropeLever}) *l = w().Add<ManipulatorScrollbar>("Lever");
+        crane->craneScrollbar = boomLever;
+        crane->handScrollbar = handLever;
+        crane->ropeScrollbar = ropeLever;
+        Steps(w(), 2);
+    }
+    TestWorld& w() { return fork.w; }
+    static void Hold(ManipulatorScrollbar* l, float v) {
+        l->pressed = true;
+        l->value = v;
+    }
+    Fork& fork;
+    Manipulator* crane = nullptr;
+    GameObject *crane_left = nullptr, *crane_right = nullptr;
+    ManipulatorScrollbar *boomLever = nullptr, *handLever = nullptr, *ropeLever = nullptr;
+};
+}  // namespace
+
+TEST(TowCrane, HooksHangAtTheRopeEndsThenOnTheCoupledCar) {
+    TestWorld w;
+    Fork f(w);
+    Crane c(f);
+    Vector3 leftEnd = c.crane_left->transform()->GetChild(0)->position();
+    EXPECT_LT(Vector3::Distance(c.crane->leftCrook->position(), leftEnd), 0.01f);
+    EXPECT_LT(Vector3::Distance(c.crane->rightCrook->position(), c.crane_right->transform()->GetChild(0)->position()), 0.01f);
+
+    // Paying the rope out lowers the ends, and the hooks with them.
+    Crane::Hold(c.ropeLever, 0);
+    Seconds(w, 1);
+    c.ropeLever->pressed = false;
+    EXPECT_GT(c.crane->ropeUnit->localScale().y, 6.9f);
+    EXPECT_LT(c.crane->leftCrook->position().y, leftEnd.y - 0.1f);
+
+    CarEvacuation* car = f.CarAtFork();
+    car->hookPos = Child(car->gameObject(), "HookPos", {0, 1.4f, 1.6f})->transform();
+    Steps(w, 3);
+    f.Click();
+    Steps(w, 3);
+    ASSERT_TRUE(f.Coupled(car));
+    EXPECT_LT(Vector3::Distance(c.crane->leftCrook->position(), car->hookPos->position()), 0.05f);
+    EXPECT_LT(Vector3::Distance(c.crane->rightCrook->position(), car->hookPos->position()), 0.05f);
+    f.vc->towOn = false;  // let go: back to the rope's ends
+    Steps(w, 3);
+    EXPECT_LT(Vector3::Distance(c.crane->leftCrook->position(), c.crane_left->transform()->GetChild(0)->position()), 0.01f);
+}
+
+TEST(TowCrane, TheBoomRisesFifteenDegreesAtMostAndTheRopeOvershootsByOneStep) {
+    TestWorld w;
+    Fork f(w);
+    Crane c(f);
+    float start = c.crane->craneUnit->localEulerAngles().x;
+    Crane::Hold(c.boomLever, 0);  // towards default - 15
+    float last = start, biggest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Steps(w, 1);
+        float x = c.crane->craneUnit->localEulerAngles().x;
+        float moved = std::fabs(Mathf::DeltaAngle(last, x));
+        biggest = std::max(biggest, moved);
+        last = x;
+    }
+    EXPECT_LE(biggest, 0.1201f);
+    float up = Mathf::DeltaAngle(start, last);
+    EXPECT_LT(up, 0.0f);
+    EXPECT_GT(up, -15.0f);  // approached ever more slowly, never passed
+    EXPECT_LT(up, -14.0f);
+    c.boomLever->pressed = false;
+
+    // The hand held exactly in the middle moves nothing and still sounds.
+    Vector3 hand = c.crane->handUnit->localPosition();
+    Crane::Hold(c.handLever, 0.5f);
+    Steps(w, 1);
+    EXPECT_EQ(c.crane->handUnit->localPosition(), hand);
+    EXPECT_TRUE(c.crane->playSound);
+    c.handLever->pressed = false;
+
+    // Paying out stops past 16 and winding in past 1, each tested before the step.
+    Crane::Hold(c.ropeLever, 0);
+    Seconds(w, 20);
+    float longest = c.crane->ropeUnit->localScale().y;
+    EXPECT_GT(longest, 16);
+    EXPECT_LE(longest, 16 + 1.01f * Time::fixedDeltaTime());
+    Crane::Hold(c.ropeLever, 1);
+    Seconds(w, 20);
+    float shortest = c.crane->ropeUnit->localScale().y;
+    EXPECT_LT(shortest, 1);
+    EXPECT_GE(shortest, 1 - 1.01f * Time::fixedDeltaTime());
+}
+
+TEST(TowTruckUpgrades, SteeringLevelFiveSpeedsTheCraneAndEngineLevelTwoAddsTenPercent) {
+    TestWorld w;
+    Fork f(w);
+    Crane c(f);
+    auto car = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
+    car->steerUpgrade = 5;
+    car->engineUpgrade = 2;
+    car->brakeUpgrade = 0;
+    f.kit.gm->currentPlayerCarInfo = car;
+    float torque = f.vc->engineTorque, brake = f.vc->brakeTorque;
+    f.truck->gameObject()->AddComponent<TowTruckModification>();
+    Steps(w, 2);
+    EXPECT_FLOAT_EQ(c.crane->sensitivity, 1.25f);
+    EXPECT_FLOAT_EQ(c.crane->handSensitivity, 0.3f + 0.5f / 70);
+    EXPECT_FLOAT_EQ(f.vc->engineTorque, torque * 1.1f);
+    EXPECT_FLOAT_EQ(f.vc->brakeTorque, brake);
+}
+
+TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    w.LoadScene(std::string("game"));
+    w.Step(2);
+    auto tows = FindObjectsOfType<TowController>(true);
+    ASSERT_EQ(tows.size(), 1u);
+    TowController* tow = tows[0];
+    std::set<std::string> rulesUsed;
+    int withoutRule = 0, cars = 0;
+    for (CarEvacuation* car : FindObjectsOfType<CarEvacuation>(true)) {
+        ++cars;
+        GameObject* g = car->gameObject();
+        SCOPED_TRACE(g->name());
+        EXPECT_TRUE(g->CompareTag("CarToEvacuate"));
+        ASSERT_TRUE(g->GetComponent<Rigidbody>() && car->halo && car->hookPos);
+        const TowJointRule* rule = TowJointRuleFor(g->name());
+        Vector3 towPoint = rule ? rule->connectedAnchor : tow->standartOffset;
+        if (rule) rulesUsed.insert(rule->text);
+        else ++withoutRule;
+        // The tow point is the middle of the nose, a little inside it.
+        auto* box = g->GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->center.z + box->size.z / 2 - towPoint.z, 0.35f, 0.02f);
+        EXPECT_NEAR(box->center.x, towPoint.x, 0.01f);
+    }
+    EXPECT_EQ(cars, 7);  // five in the four missions, two in free ride
+    EXPECT_EQ(rulesUsed.size(), 6u);
+    EXPECT_GE(withoutRule, 1);
 }
