@@ -22,4 +22,6 @@ shot menu winch.txt
 shot menu map.txt
 shot menu traffic.txt
 shot menu pedestrians.txt
+shot menu tow.txt
+shot menu yard.txt
 ls -1 docs/screenshots
