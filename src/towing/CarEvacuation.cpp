@@ -14,10 +14,6 @@ TH_REGISTER(CarEvacuation)
 TH_REGISTER(EvacuationZone)
 TH_REGISTER(SitOnGround)
 
-namespace {
-bool IsCarToEvacuate(const Collider& c) { return c.gameObject()->CompareTag("CarToEvacuate"); }
-}  // namespace
-
 // ---- the car ----
 
 void CarEvacuation::Awake() { rb = GetComponent<Rigidbody>(); }

@@ -14,6 +14,9 @@ class AudioSource;
 
 enum class EvacuationState : int32_t { Coupled = 0, Decoupled = 1 };
 
+// Whether a collider is a car that may be towed (tag "CarToEvacuate").
+inline bool IsCarToEvacuate(const Collider& c) { return c.gameObject()->CompareTag("CarToEvacuate"); }
+
 // On the car's object, beside its tagged collider and its body. A released
 // car stops rolling two seconds later: it freezes where it stands.
 class CarEvacuation : public MonoBehaviour, public ITowedCar {

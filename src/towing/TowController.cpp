@@ -16,10 +16,6 @@ TH_REGISTER(TowModeButton)
 TH_REGISTER(TowController)
 TH_REGISTER(TowGear)
 
-namespace {
-bool IsCarToEvacuate(const Collider& c) { return c.gameObject()->CompareTag("CarToEvacuate"); }
-}  // namespace
-
 // ---- the fork tips ----
 
 void Tow::OnTriggerEnter(Collider& other) {
