@@ -56,7 +56,7 @@ bool TowOnto::LinedUp(const DrivenVehicle& v) const {
     rel.y = 0;
     float along = Vector3::Dot(rel, d);
     float side = (rel - d * along).magnitude();
-    return Vector3::Dot(v.heading(), d) > 0.92f && side < 2.5f && along > 2 && along < kLineUp + 22;
+    return Vector3::Dot(v.heading(), d) > 0.92f && side < 2.5f && along > -0.5f && along < kLineUp + 22;
 }
 
 DriverJob::Status TowOnto::Fail(const DrivenVehicle& v, const std::string& why) {

@@ -107,7 +107,14 @@ void TowController::SetUpJoint(ConfigurableJoint& joint, Rigidbody& carBody, Vec
 void TowController::Start() {
     damageTimer = 5;
     cullDownTimer = 3;
-    if (Button* b = attachCar.get()) attachCarText = b->GetComponentInChildren<Text>(true);
+    if (Button* b = attachCar.get()) {
+        attachCarText = b->GetComponentInChildren<Text>(true);
+        // The HUD comes as its own prefab: its button is bound here.
+        Ref<TowController> self(this);
+        b->onClick.AddListener([self] {
+            if (TowController* t = self.get()) t->ClickedAttach();
+        });
+    }
     if (GameObject* t = towObject.get()) towButton = t->GetComponent<TowModeButton>();
     vehicleController = GetComponent<VehicleController>();
 }

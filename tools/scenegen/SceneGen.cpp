@@ -609,6 +609,7 @@ private:
             }
             AddLoads(o, v);
             if (v.type == "LoggingTruck") CraneLevers(o);
+            if (v.type == "TowTruck") o["set"] = TowTruckLinks();
             children(root).push_back(o);
         }
         return {root};
@@ -1528,6 +1529,18 @@ private:
             dc["levels"] = Json::array({number});
             components(mo).push_back(dc);
         }
+    }
+
+    // The tow truck's controls on the HUD and the level's countdown.
+    static Json TowTruckLinks() {
+        Json tow = Json::object();
+        tow["TowController.attachCar"] = "/HUD/Driving/Tow/Attach";
+        tow["TowController.towObject"] = "/HUD/Driving/TowCar/TowButton";
+        tow["TowController.timer"] = "/Countdown";
+        tow["Manipulator.craneScrollbar"] = "/HUD/Driving/Tow/BoomLever";
+        tow["Manipulator.handScrollbar"] = "/HUD/Driving/Tow/HandLever";
+        tow["Manipulator.ropeScrollbar"] = "/HUD/Driving/Tow/RopeLever";
+        return {{"", tow}};
     }
 
     std::vector<Json> Towing() {
