@@ -133,7 +133,7 @@ DriverJob::Status TowOnto::Step(const DrivenVehicle& v, DriverControls& c, float
             if (attach_->gameObject()->activeInHierarchy()) {
                 enter(Phase::Backing);
             } else if (time_ - lastTap_ > 1) {
-                c.Tap("TowMode");
+                c.Tap("Crane");
                 lastTap_ = time_;
             }
             return Status::Running;

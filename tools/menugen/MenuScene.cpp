@@ -980,7 +980,6 @@ Node Settings() {
                 {"Map / zoom / minimap", {"Map", "MapZoom", "MapHeading"}},
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
-                {"Tow mode", {"TowMode"}},
                 {"Winch / pull in / let go", {"Winch", "WinchPull", "WinchStop"}},
                 {"Crane / drive", {"Crane"}},
                 {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
