@@ -4,6 +4,7 @@
 
 #include "driver/FollowRoute.hpp"
 #include "driver/RoadMap.hpp"
+#include "driver/TowOnto.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/Time.hpp"
@@ -95,8 +96,32 @@ ConsoleResult drive(const std::vector<std::string>& a) {
     return r;
 }
 
+const char* kTowUsage =
+    "tow [--trace] CAR  (the test driver lines the tow truck up in front of the car of that name, backs the fork "
+    "onto it and presses attach; waits until it is coupled or the game stops)";
+
+ConsoleResult tow(const std::vector<std::string>& a) {
+    TestDriver* d = TestDriver::Of(World::current());
+    if (!d) return ConsoleResult::Fail("tow: no world");
+    RouteOptions options;
+    size_t i = 1;
+    if (i < a.size() && a[i] == "--trace") {
+        options.trace = true;
+        ++i;
+    }
+    if (i + 1 != a.size()) return ConsoleResult::Fail(std::string("usage: ") + kTowUsage);
+    DrivenVehicle vehicle = DrivenVehicle::Player();
+    if (!vehicle.valid()) return ConsoleResult::Fail("tow: there is no player's vehicle to drive");
+    Debug::Log(Str("tow: ", vehicle.name(), " onto ", a[i]));
+    d->Begin(std::make_unique<TowOnto>(a[i], options, &RoadMap::Shipped()), vehicle);
+    ConsoleResult r;
+    r.waitFor = [](ConsoleResult& out) { return AwaitDriver(out, "tow"); };
+    return r;
+}
+
 const bool registered = [] {
     Console::Register("drive", kUsage, drive);
+    Console::Register("tow", kTowUsage, tow);
     Console::RegisterValue("driven", [] {
         TestDriver* d = TestDriver::Of(World::current());
         return Value(d ? d->drivenSeconds() : 0.0);

@@ -20,11 +20,10 @@ CameraManager* Cameras() {
 }  // namespace
 
 void CraneControls::Update() {
-    // The key works in the state whose controls are up (this object is the crane set's parent).
-    GameObject* shown = nullptr;
-    for (auto& g : inCraneMode ? craneSet : driveSet)
-        if (g && g->activeInHierarchy()) shown = g.get();
-    if (shown && !toggleButton.empty() && Input::GetButtonDown(toggleButton)) Toggle();
+    // The key works only while this vehicle's own set is up: other vehicles share the key
+    // (the tow truck's tow mode, the logging truck's crane) and the common driving controls.
+    GameObject* mode = (inCraneMode ? craneMode : driveMode).get();
+    if (mode && mode->activeInHierarchy() && !toggleButton.empty() && Input::GetButtonDown(toggleButton)) Toggle();
 }
 
 void CraneControls::Show(bool crane) {

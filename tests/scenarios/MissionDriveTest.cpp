@@ -28,7 +28,7 @@ const MissionDrive kDrives[] = {
     {3, "sawmill_delivery"},
     {4, "chain:highway_run"},
     {6, "chain:north_forest_trail"},
-    {7, "sawmill_delivery"},
+    {7, "--speed 30 sawmill_delivery"},  // loaded: at 40-45 km/h a log can leave the bed past the base's east gate
     {8, "chain:pass_climb"},
     {9, "sawmill_delivery"},
     {10, "chain:lake_loop"},

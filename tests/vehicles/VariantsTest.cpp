@@ -28,10 +28,10 @@ TEST(GameVehicles, EachVariantAddsTheListEntryOfItsKindAndTheHeadlights) {
         ASSERT_NE(game, nullptr);
         EXPECT_EQ(plain->GetComponent<CarView>(), nullptr) << "the package's prefab knows nothing of the game";
         EXPECT_EQ(game->name(), plain->name());
-        // The logging truck's working crane and the harvester's front breaker are the game's;
-        // otherwise the variant adds no object.
-        bool added = type == CarType::LoggingTruck || type == CarType::TimberHarvester;
-        EXPECT_EQ(game->transform()->childCount(), plain->transform()->childCount() + (added ? 1 : 0));
+        // The package's parts are all there; the logging truck's working crane, the harvester's
+        // front breaker and the tow truck's fork and crane are the game's.
+        for (int i = 0; i < plain->transform()->childCount(); ++i)
+            EXPECT_NE(game->transform()->Find(plain->transform()->GetChild(i)->gameObject()->name()), nullptr);
 
         CarView* view = game->GetComponent<CarView>();
         ASSERT_NE(view, nullptr);

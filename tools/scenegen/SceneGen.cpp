@@ -4,9 +4,9 @@
 #include "SceneGen.hpp"
 #include "SceneJson.hpp"
 #include "TrafficGen.hpp"
-
 #include "WorldScene.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -84,7 +84,8 @@ public:
           freeride_(readJson(assets + "/game/freeride.json")),
           links_(readJson(assets + "/game/hud_links.json")),
           mudTraps_(readJson(assets + "/game/mud_traps.json")),
-          assets_(assets) {
+          assets_(assets),
+          towing_(readJson(assets + "/game/towing.json")) {
         IndexPlaces();
     }
 
@@ -95,7 +96,7 @@ public:
         for (auto part : {&Builder::Services, &Builder::Lighting, &Builder::CameraRig, &Builder::World,
                            &Builder::Buildings, &Builder::Forests, &Builder::Border, &Builder::Zones,
                            &Builder::WorldEffects, &Builder::Roads,
-                           &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Hud,
+                           &Builder::Vehicles, &Builder::Missions, &Builder::FreeRide, &Builder::Towing, &Builder::Hud,
                            &Builder::Winch, &Builder::MudTraps, &Builder::MapRig, &Builder::Managers})
             for (auto& o : (this->*part)()) objects.push_back(std::move(o));
         return scene;
@@ -395,9 +396,10 @@ private:
             Json sign = object(std::string(label) + " Sign");
             place(sign, s["centre"], 0);
             Json& k = children(sign);
-            k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, -7), vec(0.3, 5, 0.3), nullptr, true));
-            k.push_back(shape("Board", "box", mat, vec(-6, 5.2, -7), vec(3.2, 1.6, 0.3), nullptr, false));
-            k.push_back(Label(std::string(label) == "Fuel" ? "FUEL" : "REPAIR", vec(-6, 5.2, -6.8), 0.12));
+            // On the yard's side of the station: the base lane runs along its other side.
+            k.push_back(shape("Pole", "box", "vehicles/steel", vec(-6, 2.5, 6.5), vec(0.3, 5, 0.3), nullptr, true));
+            k.push_back(shape("Board", "box", mat, vec(-6, 5.2, 6.5), vec(3.2, 1.6, 0.3), nullptr, false));
+            k.push_back(Label(std::string(label) == "Fuel" ? "FUEL" : "REPAIR", vec(-6, 5.2, 6.7), 0.12));
             children(root).push_back(sign);
         }
         return {root};
@@ -701,6 +703,7 @@ private:
             }
             AddLoads(o, v);
             if (v.type == "LoggingTruck") CraneLevers(o);
+            if (v.type == "TowTruck") o["set"] = TowTruckLinks();
             if (links_.contains("Vehicles") && links_["Vehicles"].contains(v.objectName))
                 for (auto& [child, fields] : links_["Vehicles"][v.objectName].items())
                     for (auto& [field, value] : fields.items()) o["set"][child][field] = value;
@@ -1020,6 +1023,7 @@ private:
                 timed.push_back(n);
                 times.push_back(m["countdown"].get<double>());
             }
+            TowMission(n, start.position, StartYaw(start, targets), base, mo);
             tasks.push_back(TaskRecord(m, base + "/Goal", radius, base + "/Start", base));
             children(root).push_back(mo);
         }
@@ -1423,8 +1427,288 @@ private:
         return out;
     }
 
+    // ---- towing: the broken-down cars, the yards that count them, the tow jobs ----
+
+    // The road's height under a point: along the nearest stretch of the nearest road.
+    double RoadHeight(double x, double z) const {
+        double best = 1e18, y = 0;
+        for (auto& r : layout_["roads"]) {
+            const Json& pts = r["points"];
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                double ax = pts[i][0].get<double>(), az = pts[i][2].get<double>();
+                double bx = pts[i + 1][0].get<double>(), bz = pts[i + 1][2].get<double>();
+                double dx = bx - ax, dz = bz - az, len2 = dx * dx + dz * dz;
+                double t = len2 > 0 ? std::clamp(((x - ax) * dx + (z - az) * dz) / len2, 0.0, 1.0) : 0.0;
+                double px = ax + t * dx, pz = az + t * dz, d = std::hypot(x - px, z - pz);
+                if (d < best) {
+                    best = d;
+                    y = pts[i][1].get<double>() + t * (pts[i + 1][1].get<double>() - pts[i][1].get<double>());
+                }
+            }
+        }
+        return y;
+    }
+
+    // Where a kind's model sits in its body: the tow point (the joint rule's
+    // connected anchor) at the front of the car, below the fork's hand by the lift.
+    Json ModelOffset(const Json& kind) const {
+        const Json& h = towing_["hitch"];
+        double eyeY = h["hand"][1].get<double>() - h["ground"].get<double>() + kind.value("anchorDrop", 0.0) -
+                      h["lift"].get<double>();
+        double eyeZ = kind["length"].get<double>() / 2 - h["eyeInset"].get<double>();
+        Json tp = kind.contains("towPoint") ? kind["towPoint"] : StandardOffset();
+        return vec(tp[0].get<double>(), tp[1].get<double>() - eyeY, tp[2].get<double>() - eyeZ);
+    }
+    // The tow point of cars that no joint rule names: their models sit at their bodies' origin.
+    Json StandardOffset() const {
+        const Json& h = towing_["hitch"];
+        const Json& k = towing_["kinds"]["Sedan"];
+        return vec(0, h["hand"][1].get<double>() - h["ground"].get<double>() - h["lift"].get<double>(),
+                   k["length"].get<double>() / 2 - h["eyeInset"].get<double>());
+    }
+
+    static Json Add(const Json& a, double x, double y, double z) {
+        return vec(a[0].get<double>() + x, a[1].get<double>() + y, a[2].get<double>() + z);
+    }
+
+    // A broken-down car of `kindName` whose front stands at `front` (on the
+    // road), pointing along `yaw`; `path` is where the object will be.
+    Json BrokenCar(const std::string& kindName, double fx, double fz, double yaw, const std::string& path) const {
+        const Json& k = towing_["kinds"][kindName];
+        double L = k["length"], W = k["width"], H = k["height"], r = k["wheelRadius"], wb = k["wheelbase"];
+        double yr = yaw * M_PI / 180, sx = std::sin(yr), cz = std::cos(yr);
+        // The model's centre on the ground, and its pitch from the road's rise under its axles.
+        double cx = fx - sx * L / 2, cz0 = fz - cz * L / 2;
+        double yFront = RoadHeight(cx + sx * wb / 2, cz0 + cz * wb / 2), yRear = RoadHeight(cx - sx * wb / 2, cz0 - cz * wb / 2);
+        double cy = (yFront + yRear) / 2;
+        double pitch = -std::atan2(yFront - yRear, wb);
+        Json m = ModelOffset(k);
+        // The body's origin: the model's centre less the model's offset, turned as the body is.
+        double mx = m[0].get<double>(), my = m[1].get<double>(), mz = m[2].get<double>();
+        double ry = my * std::cos(pitch) - mz * std::sin(pitch), rz = my * std::sin(pitch) + mz * std::cos(pitch);
+        double wx = mx * std::cos(yr) + rz * std::sin(yr), wz = -mx * std::sin(yr) + rz * std::cos(yr);
+        Json o = object(k["name"].get<std::string>());
+        o["tag"] = "CarToEvacuate";
+        o["layer"] = "Vehicle";
+        o["position"] = vec(cx - wx, cy - ry, cz0 - wz);
+        o["rotation"] = vec(pitch * 180 / M_PI, yaw, 0);
+        const double clearance = r * 0.9;
+        Json rb = component("Rigidbody");
+        rb["mass"] = k["mass"];
+        rb["isKinematic"] = true;
+        rb["angularDrag"] = 0.3;
+        rb["interpolation"] = "Interpolate";
+        rb["centerOfMass"] = Add(m, 0, H * 0.4, 0);
+        rb["sleepThreshold"] = 0.05;
+        components(o).push_back(rb);
+        Json box = component("BoxCollider");
+        box["size"] = vec(W, H - clearance, L);
+        box["center"] = Add(m, 0, clearance + (H - clearance) / 2, 0);
+        components(o).push_back(box);
+        Json ev = component("CarEvacuation");
+        ev["halo"] = path + "/Model/Halo";
+        ev["hookPos"] = path + "/Model/HookPos";
+        components(o).push_back(ev);
+        Json sit = component("SitOnGround");
+        sit["groundPoint"] = path + "/Model";
+        sit["ground"] = Json::array({"Terrain", "Default"});
+        components(o).push_back(sit);
+        Json tt = component("TowedTrailer");
+        tt["torquePerWheel"] = 60;
+        tt["brakeTorque"] = k["mass"].get<double>() * 0.6;
+        tt["parkTorque"] = k["mass"].get<double>() * 1.2;
+        tt["antiRollStiffness"] = k["mass"].get<double>() * 8;
+        components(o).push_back(tt);
+
+        Json model = object("Model");
+        model["layer"] = "Vehicle";
+        model["position"] = m;
+        const std::string paint = "vehicles/" + k["paint"].get<std::string>();
+        double cab = k["cab"].get<double>() * L, bodyBottom = r + 0.15;
+        auto part = [&](const std::string& name, const std::string& mesh, const std::string& mat, Json pos, Json scale,
+                        Json rot = nullptr) {
+            Json p = shape(name, mesh, mat, pos, scale, rot, false);
+            p["layer"] = "Vehicle";
+            children(model).push_back(p);
+        };
+        part("Frame", "box", "vehicles/frame", vec(0, r + 0.05, 0), vec(W - 0.4, 0.3, L - 0.3));
+        part("Cab", "box", paint, vec(0, (bodyBottom + H) / 2, L / 2 - cab / 2), vec(W, H - bodyBottom, cab));
+        part("Windscreen", "box", "vehicles/glass", vec(0, H - (H - bodyBottom) * 0.3, L / 2 + 0.01),
+             vec(W * 0.82, (H - bodyBottom) * 0.38, 0.04));
+        for (double x : {-1.0, 1.0})
+            part(x < 0 ? "HeadLampL" : "HeadLampR", "box", "vehicles/headlamp", vec(x * (W / 2 - 0.3), bodyBottom + 0.25, L / 2 + 0.02),
+                 vec(0.25, 0.16, 0.04));
+        double rearLen = L - cab - 0.2, rearZ = -L / 2 + rearLen / 2;
+        if (k.value("tank", false)) {
+            part("Tank", "cylinder", "vehicles/tank", vec(0, bodyBottom + 0.75, rearZ), vec(W * 0.85, rearLen / 2, 1.4), vec(90, 0, 0));
+        } else if (k.value("bunks", false)) {
+            part("Bed", "box", "vehicles/frame", vec(0, bodyBottom + 0.1, rearZ), vec(W, 0.2, rearLen));
+            for (double z : {rearZ - rearLen * 0.35, rearZ + rearLen * 0.35})
+                for (double x : {-1.0, 1.0})
+                    part("Stake", "box", "vehicles/steel", vec(x * (W / 2 - 0.1), bodyBottom + 0.8, z), vec(0.12, 1.4, 0.12));
+        } else if (cab < L * 0.45) {
+            part("Bed", "box", paint, vec(0, bodyBottom + 0.45, rearZ), vec(W, 0.9, rearLen));
+        } else {
+            // A car: the cab runs back into the boot.
+            part("Boot", "box", paint, vec(0, bodyBottom + (H - bodyBottom) * 0.3, rearZ), vec(W, (H - bodyBottom) * 0.6, rearLen));
+        }
+        // The wheels roll behind the truck; the front pair hangs off the fork.
+        for (double z : {wb / 2, -wb / 2})
+            for (double x : {-1.0, 1.0}) {
+                std::string wn = std::string("Wheel") + (z > 0 ? "F" : "R") + (x < 0 ? "L" : "R");
+                Json w = object(wn);
+                w["layer"] = "Vehicle";
+                w["position"] = vec(x * (W / 2 - 0.22), r + 0.1, z);
+                Json wc = component("WheelCollider");
+                wc["radius"] = r;
+                wc["mass"] = 60;
+                wc["suspensionDistance"] = 0.2;
+                wc["suspensionSpring"] = {{"spring", k["mass"].get<double>() * 30}, {"damper", k["mass"].get<double>() * 3},
+                                          {"targetPosition", 0.5}};
+                components(w).push_back(wc);
+                Json vw = component("VehicleWheel");
+                vw["model"] = path + "/Model/" + wn + "/Tyre";
+                vw["width"] = 0.3;
+                components(w).push_back(vw);
+                Json tyre = object("Tyre");
+                tyre["layer"] = "Vehicle";
+                tyre["position"] = vec(0, -0.1, 0);
+                Json t = shape("Rubber", "cylinder", "vehicles/tyre", vec(0, 0, 0), vec(2 * r, 0.15, 2 * r), vec(0, 0, 90), false);
+                Json rim = shape("Rim", "cylinder", "vehicles/rim", vec(0, 0, 0), vec(1.2 * r, 0.16, 1.2 * r), vec(0, 0, 90), false);
+                t["layer"] = rim["layer"] = "Vehicle";
+                children(tyre).push_back(t);
+                children(tyre).push_back(rim);
+                children(w).push_back(tyre);
+                children(model).push_back(w);
+            }
+        Json halo = shape("Halo", "cylinder", "tasks/giver_ring", vec(0, 0.04, 0), vec(W + 2.2, 0.02, L + 2.2), nullptr, false);
+        halo["layer"] = "Ignore Raycast";
+        children(model).push_back(halo);
+        Json hook = object("HookPos");
+        hook["position"] = vec(0, H * 0.75, L / 2 - 0.4);
+        children(model).push_back(hook);
+        children(o).push_back(model);
+        return o;
+    }
+
+    // The towing missions' cars, behind the truck's start with their fronts to
+    // it; the goal first points at the first car, then at the yard once one is coupled.
+    void TowMission(int number, const Json& start, double yaw, const std::string& base, Json& mo) {
+        const Json& missions = towing_["missions"];
+        std::string key = std::to_string(number);
+        if (!missions.contains(key)) return;
+        const Json& tm = missions[key];
+        double yr = yaw * M_PI / 180, sx = std::sin(yr), cz = std::cos(yr);
+        Json first;
+        for (auto& c : tm["cars"]) {
+            double back = c["behind"].get<double>();
+            double fx = start[0].get<double>() - sx * back, fz = start[2].get<double>() - cz * back;
+            std::string name = towing_["kinds"][c["kind"].get<std::string>()]["name"];
+            Json car = BrokenCar(c["kind"], fx, fz, yaw, base + "/" + name);
+            if (first.is_null()) first = vec(fx, RoadHeight(fx, fz), fz);
+            children(mo).push_back(car);
+        }
+        for (auto& child : children(mo)) {
+            if (child.value("name", "") != "Goal") continue;
+            Json yard = object("Yard");
+            yard["position"] = child["position"];
+            children(mo).push_back(yard);
+            child["position"] = first;
+            break;
+        }
+        Json snt = component("SetNewTarget");
+        snt["newTarget"] = base + "/Yard";
+        components(mo).push_back(snt);
+        if (tm.value("damageCounter", false)) {
+            Json dc = component("DamageController");
+            dc["damageObj"] = "/HUD/Driving/TowCar/Damage";
+            dc["damageText"] = "/HUD/Driving/TowCar/Damage/Count";
+            dc["levels"] = Json::array({number});
+            components(mo).push_back(dc);
+        }
+    }
+
+    // The tow truck's controls on the HUD and the level's countdown.
+    static Json TowTruckLinks() {
+        Json tow = Json::object();
+        tow["TowController.attachCar"] = "/HUD/Driving/Tow/Attach";
+        tow["TowController.towObject"] = "/HUD/Driving/TowCar/TowButton";
+        tow["TowController.timer"] = "/Countdown";
+        tow["Manipulator.craneScrollbar"] = "/HUD/Driving/Tow/BoomLever";
+        tow["Manipulator.handScrollbar"] = "/HUD/Driving/Tow/HandLever";
+        tow["Manipulator.ropeScrollbar"] = "/HUD/Driving/Tow/RopeLever";
+        return {{"", tow}};
+    }
+
+    std::vector<Json> Towing() {
+        // The yards: a released car standing in one counts for the task.
+        Json yards = object("Evacuation Zones");
+        for (auto& y : towing_["yards"]) {
+            const Place& p = P(y["at"]);
+            Json o = object(y["name"]);
+            o["layer"] = "Ignore Raycast";
+            place(o, p.position, 0);
+            if (y.contains("size")) {
+                Json box = trigger("BoxCollider", vec(y["size"]));
+                box["center"] = vec(y.value("offset", Json::array({0, 0, 0})));
+                components(o).push_back(box);
+            } else {
+                components(o).push_back(trigger("SphereCollider", p.radius > 0 ? p.radius : 10));
+            }
+            Json src = component("AudioSource");
+            src["clip"] = "sounds/coin.wav";
+            src["playOnAwake"] = false;
+            components(o).push_back(src);
+            Json ez = component("EvacuationZone");
+            ez["detachMessage"] = "/HUD/Driving/TowCar/DetachHint";
+            components(o).push_back(ez);
+            children(yards).push_back(o);
+        }
+        // Free ride: givers of tow jobs; each job's car shows while the job runs.
+        Json givers = object("Tow Task Givers");
+        Json cars = object("Tow Jobs");
+        for (auto& g : towing_["freeRide"]) {
+            std::string name = "tow " + g["at"].get<std::string>();
+            const Place& spot = P(g["at"]);
+            const Place& site = P(g["start"]);
+            const Json& kind = towing_["kinds"][g["kind"].get<std::string>()];
+            std::string job = "/Tow Jobs/" + name;
+            Json jo = object(name);
+            Json carTarget = object("Car");
+            carTarget["position"] = vec(site.position);
+            Json yard = object("Yard");
+            yard["position"] = vec(P(g["to"]).position);
+            yard["active"] = false;
+            children(jo).push_back(carTarget);
+            children(jo).push_back(yard);
+            std::string carName = kind["name"];
+            Json car = BrokenCar(g["kind"], site.position[0].get<double>(), site.position[2].get<double>(), site.yaw,
+                                 job + "/" + carName);
+            car["active"] = false;
+            Json snt = component("SetNewTarget");
+            snt["newTarget"] = job + "/Yard";
+            components(car).push_back(snt);
+            children(jo).push_back(car);
+            children(cars).push_back(jo);
+
+            Json m = g;
+            m["vehicle"] = "TowTruck";
+            m["goal"] = {{"kind", "count"}, {"item", "CarEvacuated"}, {"quantity", 1}};
+            Json rec = TaskRecord(m, job + "/Car", 10, "", job + "/" + carName);
+            rec["setObjectsInactiveAfterTask"] = {{"objects", Json::array({job + "/" + carName, job + "/Yard"})}};
+            Json o = Marker("tasks/task_giver", name, spot.position, spot.yaw);
+            std::string title = freeride_["vehicleTitles"].value("TowTruck", std::string("Tow truck"));
+            o["set"] = {{"", {{"TaskGiver.task", rec}}},
+                        {"Marker/Title/Label", {{"TextMesh.text", title}}},
+                        {"Marker/Title/Shadow", {{"TextMesh.text", title}}}};
+            children(givers).push_back(o);
+        }
+        return {yards, givers, cars};
+    }
+
     Json layout_, missions_, freeride_, links_, mudTraps_;
     std::string assets_;
+    Json towing_;
     std::map<std::string, Place> places_;
     std::map<std::string, Json> loseZones_;
     std::map<std::string, Json> chains_;

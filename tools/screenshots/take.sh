@@ -25,4 +25,6 @@ shot menu harvester_grab.txt 5000
 shot menu daynight.txt
 shot menu tracks_mud.txt
 shot menu tracks_snow.txt
+shot menu tow.txt
+shot menu yard.txt
 ls -1 docs/screenshots
