@@ -19,7 +19,7 @@ struct Felling {
     int trees;  // the mission's goal
 };
 
-const Felling kFellings[] = {{2, "birch_grove", 3}};
+const Felling kFellings[] = {{2, "birch_grove", 3}, {12, "ridge_forest", 6}};
 
 struct Tree {
     int number;
