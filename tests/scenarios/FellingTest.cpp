@@ -19,6 +19,8 @@ struct Felling {
     int trees;  // the mission's goal
 };
 
+void PrintTo(const Felling& f, std::ostream* os) { *os << "mission " << f.mission << " in " << f.forest; }
+
 const Felling kFellings[] = {{2, "birch_grove", 3}, {12, "ridge_forest", 6}};
 
 struct Tree {

@@ -21,6 +21,8 @@ struct TowMission {
     std::vector<TowJob> jobs;
 };
 
+void PrintTo(const TowMission& m, std::ostream* os) { *os << "mission " << m.mission << ", " << m.jobs.size() << " cars"; }
+
 const TowMission kTowMissions[] = {
     {5, 1500, {{"BrokenUAZ", "base_return"}}},
     {14, 2400, {{"BrokenSedan", "sawmill_delivery"}}},
