@@ -141,10 +141,10 @@ void LoggingTruckManipulator::ReleaseUp() {
 void LoggingTruckManipulator::ReleaseSmoothAll() {
     if (smoothing_) return;
     smoothing_ = true;
-    StartCoroutine(EasePitch(unit4_top, kUpTop));
-    StartCoroutine(EasePitch(unit4_bottom, kUpBottom));
-    StartCoroutine(EasePitch(unit2, 0));
-    StartCoroutine(EasePitch(unit1, 0));
+    StartCoroutine(EasePitch(unit4_top, kUpTop, smoothReleaseTime, false));
+    StartCoroutine(EasePitch(unit4_bottom, kUpBottom, smoothReleaseTime, false));
+    StartCoroutine(EasePitch(unit2, 0, smoothReleaseTime, false));
+    StartCoroutine(EasePitch(unit1, 0, smoothReleaseTime, false));
     StartCoroutine(EaseBase());
 }
 
@@ -162,19 +162,6 @@ Coroutine LoggingTruckManipulator::EaseBase() {
     co_await NextFrame{};
     CheckDefaults();
     smoothing_ = false;
-}
-
-Coroutine LoggingTruckManipulator::EasePitch(Ref<Transform> unit, float target) {
-    if (!unit) co_return;
-    Quaternion from = unit->localRotation();
-    Quaternion to = Quaternion::Euler(target, 0, 0);
-    for (float t = 0; t < smoothReleaseTime;) {
-        co_await NextFrame{};
-        if (!unit) co_return;
-        t += Time::deltaTime();
-        float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
-        unit->setLocalRotation(Quaternion::Slerp(from, to, k));
-    }
 }
 
 }  // namespace th

@@ -73,7 +73,6 @@ class LoggingTruckManipulator : public LeverCrane {
 
 private:
     Coroutine EaseBase();
-    Coroutine EasePitch(Ref<Transform> unit, float target);
     bool smoothing_ = false;
 };
 

@@ -73,4 +73,18 @@ void LeverCrane::HydraulicSound(bool on) {
 
 TH_DESCRIBE(LeverCrane)
 
+Coroutine LeverCrane::EasePitch(Ref<Transform> unit, float target, float seconds, bool physicsSteps) {
+    if (!unit) co_return;
+    Quaternion from = unit->localRotation();
+    Quaternion to = Quaternion::Euler(target, 0, 0);
+    for (float t = 0; t < seconds;) {
+        if (physicsSteps) co_await WaitForFixedUpdate{};
+        else co_await NextFrame{};
+        if (!unit) co_return;
+        t += Time::deltaTime();
+        float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / seconds));
+        unit->setLocalRotation(Quaternion::Slerp(from, to, k));
+    }
+}
+
 }  // namespace th

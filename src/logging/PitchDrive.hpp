@@ -37,6 +37,10 @@ class LeverCrane : public MonoBehaviour {
                          bool invert);
 
 protected:
+    // Turns a unit's local pitch to `target` degrees over `seconds`, smoothed at both
+    // ends; stepped with physics or once a frame, as the crane works its joints.
+    Coroutine EasePitch(Ref<Transform> unit, float target, float seconds, bool physicsSteps);
+
     // The hydraulic loop on the audio manager while `on`: started once when a
     // joint starts moving, stopped when none moves, and only this crane's
     // loop is stopped (never another sound on the shared source).

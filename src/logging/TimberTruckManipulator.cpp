@@ -149,10 +149,10 @@ void TimberTruckManipulator::ReleaseUp() {
 void TimberTruckManipulator::ReleaseSmoothAll() {
     if (smoothing_) return;
     smoothing_ = true;
-    StartCoroutine(EasePitch(unit4_top, kUpTop));
-    StartCoroutine(EasePitch(unit4_bottom, kUpBottom));
-    StartCoroutine(EasePitch(unit2, kUpStick));
-    StartCoroutine(EasePitch(unit1, kUpBoom));
+    StartCoroutine(EasePitch(unit4_top, kUpTop, smoothReleaseTime, true));
+    StartCoroutine(EasePitch(unit4_bottom, kUpBottom, smoothReleaseTime, true));
+    StartCoroutine(EasePitch(unit2, kUpStick, smoothReleaseTime, true));
+    StartCoroutine(EasePitch(unit1, kUpBoom, smoothReleaseTime, true));
     StartCoroutine(EaseBase());
 }
 
@@ -173,20 +173,6 @@ Coroutine TimberTruckManipulator::EaseBase() {
     if (unit3) SetPitch(unit3.get(), kUpHead);
     CheckDefaults();
     smoothing_ = false;
-}
-
-Coroutine TimberTruckManipulator::EasePitch(Ref<Transform> unit, float target) {
-    if (!unit) co_return;
-    // From the pitch as a signed angle about X; a stick folded past 90 degrees reads yaw 180.
-    Quaternion from = unit->localRotation();
-    Quaternion to = Quaternion::Euler(target, 0, 0);
-    for (float t = 0; t < smoothReleaseTime;) {
-        co_await WaitForFixedUpdate{};
-        if (!unit) co_return;
-        t += Time::deltaTime();
-        float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
-        unit->setLocalRotation(Quaternion::Slerp(from, to, k));
-    }
 }
 
 TH_REGISTER(TimberTruckManipulator)

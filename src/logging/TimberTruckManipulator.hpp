@@ -79,7 +79,6 @@ class TimberTruckManipulator : public LeverCrane, public CraneRigSource {
 
 private:
     Coroutine EaseBase();
-    Coroutine EasePitch(Ref<Transform> unit, float target);
     bool smoothing_ = false;
 };
 

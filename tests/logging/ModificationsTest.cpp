@@ -47,7 +47,9 @@ TEST(Modifications, EachLevelAddsFivePercentOfTheTorquesAndTheHarvestersSteering
         EXPECT_FLOAT_EQ(vc->engineTorque, c.torque);
         EXPECT_FLOAT_EQ(vc->brakeTorque, c.brakes);
         EXPECT_FLOAT_EQ(vc->steerHelperStrength, c.assist);
-        if (crane) EXPECT_FLOAT_EQ(crane->sensitivity, c.sensitivity);
+        if (crane) {
+            EXPECT_FLOAT_EQ(crane->sensitivity, c.sensitivity);
+        }
         DestroyImmediate(v);
     }
 }
