@@ -4,6 +4,7 @@
 
 #include "core/GameManager.hpp"
 #include "core/ObjectPool.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/ui/UI.hpp"
 #include "traffic/CarAI.hpp"
@@ -14,6 +15,16 @@ TH_REGISTER(BotController)
 TH_REGISTER(ChangeNPCImage)
 
 Ref<BotController> BotController::Instance;
+
+namespace {
+const bool registered = [] {
+    Console::RegisterValue("pedestrians", [] {
+        BotController* b = BotController::Instance.get();
+        return Value(b ? b->placedCount : 0);
+    });
+    return true;
+}();
+}  // namespace
 
 void BotController::Init() {
     Instance = this;
@@ -83,6 +94,7 @@ void BotController::Spawn() {
     NPCNode spawned = *rec;
     spawned.pull_key = key;
     objects_spawned.push_back(spawned);
+    ++placedCount;
     if (spawned.npc) spawned.npc->Init();
     OnSpawn.Invoke(spawned.npc.get());
 }

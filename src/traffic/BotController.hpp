@@ -57,6 +57,7 @@ class BotController : public MonoBehaviour, public IBotSpawner {
     Ref<Transform> player;
     static constexpr float _aux_height = 1000;
     int currentBotSet = -1;            // index into setOfBot
+    int placedCount = 0;               // walkers placed in this level so far
     std::map<int, int> botSetDictionary;  // ground layer -> index into setOfBot
 
     Event<CarAI*> OnInit, OnSpawn, OnEated, OnDeath;

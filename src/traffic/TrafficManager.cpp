@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/GameManager.hpp"
-#include "core/PlayerData.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Render.hpp"
 #include "engine/vehicle/Vehicle.hpp"
@@ -18,13 +18,25 @@ TH_REGISTER(CarWheelRotator)
 
 Ref<TrafficManager> TrafficManager::instance;
 
+namespace {
+// For scenarios: whether a drive shared the roads with anyone.
+const bool registered = [] {
+    Console::RegisterValue("traffic", [] {
+        TrafficManager* m = TrafficManager::instance.get();
+        return Value(m ? m->placedCount : 0);
+    });
+    Console::RegisterValue("trafficNear", [] {
+        TrafficManager* m = TrafficManager::instance.get();
+        return Value(m ? m->nearCount : 0);
+    });
+    return true;
+}();
+}  // namespace
+
 void TrafficManager::Awake() { instance = this; }
 
 void TrafficManager::Start() {
     if (!player && GameManager::instance) player = GameManager::instance->playerTransform;
-    if (PlayerData::GameRegime() == GameRegime::Missions &&
-        std::find(quietMissions.begin(), quietMissions.end(), PlayerData::missionLevel) != quietMissions.end())
-        setEnabled(false);
 }
 
 float TrafficManager::trafficRange() const { return trafficCollider ? trafficCollider->radius : 150; }
@@ -45,6 +57,13 @@ void TrafficManager::Update() {
     const Vector3 p = player->position();
     for (auto& c : carPool)
         if (c && c->activeSelf() && std::fabs(c->transform()->position().y - p.y) > kHeightLimit) c->SetActive(false);
+    for (auto& c : carPool) {
+        const GameObject* car = c.get();
+        if (!car || !car->activeSelf() || Vector3::Distance(car->transform()->position(), p) > kNearDistance) continue;
+        if (std::find(near_.begin(), near_.end(), car) != near_.end()) continue;
+        near_.push_back(car);
+        ++nearCount;
+    }
     activeCount = CountActive();
     if (activeCount > 0) {
         const float limit = 1.2f * trafficRange();
@@ -74,6 +93,8 @@ void TrafficManager::SpawnCar(Transform* tr) {
         ai->preNode = tr->gameObject();
     }
     HideCar(car);
+    near_.erase(std::remove(near_.begin(), near_.end(), car), near_.end());
+    ++placedCount;
     car->SetActive(true);
     StartCoroutine(UnhideCar(car));
     if (ai) ai->UpdateSpeeds(inCity);

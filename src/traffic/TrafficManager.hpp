@@ -25,8 +25,12 @@ class TrafficManager : public MonoBehaviour {
     float _spawnTimer = 2;
     bool inCity = true;
     Ref<Transform> player;
-    // Missions played on empty roads: the first drive teaches driving.
-    std::vector<int> quietMissions;
+
+    // This level's traffic so far: cars placed, and how many of them came near
+    // the player's vehicle (within kNearDistance) at least once.
+    int placedCount = 0, nearCount = 0;
+    std::vector<const GameObject*> near_;  // the cars near since they were last placed
+    static constexpr float kNearDistance = 30;
 
     static constexpr float kMinSpawnDistance = 120;
     static constexpr float kHeightLimit = 10;
@@ -44,7 +48,6 @@ class TrafficManager : public MonoBehaviour {
         v.field("_spawnTimer", _spawnTimer);
         v.field("inCity", inCity);
         v.field("player", player);
-        v.field("quietMissions", quietMissions);
         v.method("ClearTraffic", &TrafficManager::ClearTraffic);
         v.method("UpdateSpeeds", &TrafficManager::UpdateSpeeds);
     }

@@ -92,6 +92,7 @@ TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
     script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
     script += std::string("drive ") + d.route + "\n";
     script += "expect outcome == won\nprint driven\nprint /Countdown Timer.residualTime\n";
+    script += "print traffic\nprint trafficNear\nprint pedestrians\n";
     script += "expect gold == " + std::to_string(1500 + m.reward) + "\nquit\n";
     std::string out;
     ASSERT_EQ(PlayText("mission" + n + ".txt", script, out, 60000), 0) << script << "\n" << out;
@@ -111,6 +112,10 @@ TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
         std::printf("balance: mission %d (%s): won in %.1f s driven, no countdown, %d m\n", d.mission, m.vehicle.c_str(),
                     driven, metres);
     }
+    // Won on roads with traffic: the driver shares them, as a player does.
+    EXPECT_GT(printed(out, "traffic"), 0) << "no traffic on mission " << d.mission << "'s roads";
+    std::printf("traffic: mission %d: %.0f cars placed, %.0f came near, %.0f walkers\n", d.mission, printed(out, "traffic"),
+                printed(out, "trafficNear"), printed(out, "pedestrians"));
     Saved();
     EXPECT_EQ(PlayerData::Gold(), 1500 + m.reward);
     EXPECT_GE(PlayerData::highestLevel, newPlayer ? 2 : 30);

@@ -362,7 +362,6 @@ private:
         Json m = component("TrafficManager");
         m["trafficCollider"] = "/Traffic";
         m["carPool"] = Json::array();
-        m["quietMissions"] = Json::array({1});  // the first drive, on empty roads
         struct Kind {
             const char* prefab;
             const char* paint;  // empty: the prefab's own
