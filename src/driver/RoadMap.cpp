@@ -119,6 +119,7 @@ bool RoadMap::Load(const Value& layout, std::string& error) {
     if (const Value* m = layout.find("missions")) {
         addAll(m->find("goalZones"));
         addAll(m->find("starts"));
+        addAll(m->find("loseZones"));  // for scenarios that drive where a player must not
         if (const Value* chains = m->find("checkpointChains"); chains && chains->isArray())
             for (auto& c : chains->items()) {
                 const Value* name = c.find("name");

@@ -18,8 +18,8 @@ public:
     // False with the reason when the layout lacks what the driver needs.
     bool Load(const Value& layout, std::string& error);
 
-    // Starts, goal zones, checkpoints, forest landings, task givers, reset points, yards and the
-    // base's stations by name.
+    // Starts, goal zones, lose zones, checkpoints, forest landings, task givers, reset points,
+    // yards and the base's stations by name.
     bool FindPlace(const std::string& name, Vector3& out) const;
     // A checkpoint chain's points in order, or null.
     const std::vector<Vector3>* FindChain(const std::string& name) const;

@@ -2,13 +2,15 @@
 // test driver with plain input: after the start no teleport and no value
 // set, only the axes and buttons a player's keys feed. Each mission is its own
 // test, so they run side by side; each prints what the balance table needs.
-#include <cmath>
 #include <regex>
 
-#include "engine/scene/Asset.hpp"
 #include "support/game/ScenarioKit.hpp"
 
 using namespace th;
+using th::test::MissionEntry;
+using th::test::MissionFromMenu;
+using th::test::MissionOf;
+using th::test::Printed;
 using th::test::Scenario;
 
 namespace {
@@ -45,51 +47,20 @@ const MissionDrive kDrives[] = {
     {27, "far_yard_delivery"},
 };
 
-struct MissionEntry {
-    std::string title, vehicle;
-    int reward = 0, countdown = 0;
-};
-
-MissionEntry missionEntry(int number) {
-    std::string text;
-    EXPECT_TRUE(Assets::ReadText("game/missions.json", text));
-    MissionEntry e;
-    Value table = Value::Parse(text);
-    for (auto& m : table.find("missions")->items())
-        if (static_cast<int>(m.find("number")->asNumber()) == number) {
-            e.title = m.find("title")->asString();
-            e.vehicle = m.find("vehicle")->asString();
-            e.reward = static_cast<int>(m.find("reward")->asNumber());
-            e.countdown = static_cast<int>(m.find("countdown")->asNumber());
-        }
-    return e;
-}
-
-double printed(const std::string& out, const std::string& what) {
-    std::smatch m;
-    std::regex re(what + " = ([-0-9.e]+)");
-    return std::regex_search(out, m, re) ? std::stod(m[1]) : -1;
-}
-
 class MissionDrives : public Scenario, public ::testing::WithParamInterface<MissionDrive> {};
 
 }  // namespace
 
 TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
     const MissionDrive& d = GetParam();
-    MissionEntry m = missionEntry(d.mission);
+    MissionEntry m = MissionOf(d.mission);
     ASSERT_GT(m.reward, 0) << "mission " << d.mission << " is not in the mission table";
     // Mission 1 as a new player finds it, tutorial and all; the rest as a player who has them open.
     bool newPlayer = d.mission == 1;
     if (!newPlayer) Veteran();
     std::string n = std::to_string(d.mission);
     std::string script = "# Mission " + n + ", " + m.title + ": from the menu, won by the test driver.\n";
-    script += "frames 2\nclick /UI/Title/Play\nframes 2\n";
-    if (newPlayer) script += "click /UI/Steering/Buttons\nframes 2\n";
-    script += "click /UI/Mode/Missions\nframes 2\nclick /UI/Levels/Grid/Level" + n + "\nframes 120\n";
-    script += "expect scene == game\nexpect missionLevel == " + n + "\n";
-    if (newPlayer) script += "click /HUD/TutorialCommon/Card/GotIt\nframes 2\n";
-    script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
+    script += MissionFromMenu(d.mission, newPlayer);
     script += std::string("drive ") + d.route + "\n";
     script += "expect outcome == won\nprint driven\nprint /Countdown Timer.residualTime\n";
     script += "print traffic\nprint trafficNear\nprint pedestrians\n";
@@ -97,7 +68,7 @@ TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
     std::string out;
     ASSERT_EQ(PlayText("mission" + n + ".txt", script, out, 60000), 0) << script << "\n" << out;
 
-    double driven = printed(out, "driven"), left = printed(out, "/Countdown Timer.residualTime");
+    double driven = Printed(out, "driven"), left = Printed(out, "/Countdown Timer.residualTime");
     std::smatch length;
     std::regex re("drive: [A-Za-z]+ to [^,]+, ([0-9]+) m");
     int metres = std::regex_search(out, length, re) ? std::stoi(length[1]) : -1;
@@ -113,9 +84,9 @@ TEST_P(MissionDrives, IsWonFromTheMenuWithinItsCountdown) {
                     driven, metres);
     }
     // Won on roads with traffic: the driver shares them, as a player does.
-    EXPECT_GT(printed(out, "traffic"), 0) << "no traffic on mission " << d.mission << "'s roads";
-    std::printf("traffic: mission %d: %.0f cars placed, %.0f came near, %.0f walkers\n", d.mission, printed(out, "traffic"),
-                printed(out, "trafficNear"), printed(out, "pedestrians"));
+    EXPECT_GT(Printed(out, "traffic"), 0) << "no traffic on mission " << d.mission << "'s roads";
+    std::printf("traffic: mission %d: %.0f cars placed, %.0f came near, %.0f walkers\n", d.mission, Printed(out, "traffic"),
+                Printed(out, "trafficNear"), Printed(out, "pedestrians"));
     Saved();
     EXPECT_EQ(PlayerData::Gold(), 1500 + m.reward);
     EXPECT_GE(PlayerData::highestLevel, newPlayer ? 2 : 30);

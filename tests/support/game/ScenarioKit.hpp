@@ -5,12 +5,56 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "core/PlayerData.hpp"
+#include "engine/scene/Asset.hpp"
 #include "support/RunCommand.hpp"
 #include "support/TestWorld.hpp"
 
 namespace th::test {
+
+// A mission as assets/game/missions.json gives it.
+struct MissionEntry {
+    std::string title, vehicle;
+    int reward = 0, countdown = 0;
+};
+
+inline MissionEntry MissionOf(int number) {
+    std::string text;
+    EXPECT_TRUE(Assets::ReadText("game/missions.json", text));
+    MissionEntry e;
+    Value table = Value::Parse(text);
+    for (auto& m : table.find("missions")->items())
+        if (static_cast<int>(m.find("number")->asNumber()) == number) {
+            e.title = m.find("title")->asString();
+            e.vehicle = m.find("vehicle")->asString();
+            e.reward = static_cast<int>(m.find("reward")->asNumber());
+            e.countdown = static_cast<int>(m.find("countdown")->asNumber());
+        }
+    return e;
+}
+
+// What a script's `print NAME` printed, or -1.
+inline double Printed(const std::string& out, const std::string& name) {
+    std::smatch m;
+    std::regex re(name + " = ([-0-9.e]+)");
+    return std::regex_search(out, m, re) ? std::stod(m[1]) : -1;
+}
+
+// The start of a script that plays mission `n` from the title screen as a
+// player does, up to the moment its clock runs and the controls are the
+// player's. A new player also picks the steering and reads the tutorial.
+inline std::string MissionFromMenu(int n, bool newPlayer = false) {
+    std::string s = std::to_string(n);
+    std::string script = "frames 2\nclick /UI/Title/Play\nframes 2\n";
+    if (newPlayer) script += "click /UI/Steering/Buttons\nframes 2\n";
+    script += "click /UI/Mode/Missions\nframes 2\nclick /UI/Levels/Grid/Level" + s + "\nframes 120\n";
+    script += "expect scene == game\nexpect missionLevel == " + s + "\n";
+    if (newPlayer) script += "click /HUD/TutorialCommon/Card/GotIt\nframes 2\n";
+    script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
+    return script;
+}
 
 class Scenario : public ::testing::Test {
 protected:
