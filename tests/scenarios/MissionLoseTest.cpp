@@ -11,38 +11,48 @@ using th::test::Scenario;
 
 namespace {
 
+enum class Way { Countdown, LoseZone, Damage, LostLog };
+const char* const kWayNames[] = {"Countdown", "LoseZone", "Damage", "LostLog"};
+const char* const kWayWords[] = {"idles past the countdown", "drives into the lose zone",
+                                 "knocks the car to tow about", "loses a log"};
+
 struct MissionLoss {
     int mission;
-    const char* how;
-    const char* play;  // the script after the start; none: idle until the countdown has run out
+    Way way;
+    const char* play = nullptr;  // the script after the start; none: idle until the countdown has run out
 };
 
-void PrintTo(const MissionLoss& l, std::ostream* os) { *os << "mission " << l.mission << ": " << l.how; }
-
-const char* kIdles = "idles past the countdown";
-const char* kIntoZone = "drives into the lose zone";
+void PrintTo(const MissionLoss& l, std::ostream* os) {
+    *os << "mission " << l.mission << ": " << kWayWords[static_cast<int>(l.way)];
+}
 
 const MissionLoss kLosses[] = {
-    {4, kIdles, nullptr},
-    {8, kIdles, nullptr},
-    {9, kIdles, nullptr},
-    {13, kIdles, nullptr},
-    {17, kIdles, nullptr},
-    {19, kIdles, nullptr},
-    {23, kIdles, nullptr},
-    {24, kIdles, nullptr},
-    {25, kIdles, nullptr},
-    {26, kIdles, nullptr},
-    {27, kIdles, nullptr},
+    {4, Way::Countdown},
+    {8, Way::Countdown},
+    {9, Way::Countdown},
+    {13, Way::Countdown},
+    {17, Way::Countdown},
+    {19, Way::Countdown},
+    {23, Way::Countdown},
+    {24, Way::Countdown},
+    {25, Way::Countdown},
+    {26, Way::Countdown},
+    {27, Way::Countdown},
     // Up the pass and over the edge of its first hairpin.
-    {8, kIntoZone, "drive --low pass_road_drop_1\n"},
-    {10, kIntoZone, "drive lake_bay_water\n"},
+    {8, Way::LoseZone, "drive --low pass_road_drop_1\n"},
+    {10, Way::LoseZone, "drive lake_bay_water\n"},
     // Off the quarry track short of the rim, round the finish and over the edge into the pit.
-    {13, kIntoZone, "drive pass_foot 45,180 75,172 92,150\n"},
-    {16, kIntoZone, "drive pass_road_drop_1\n"},
-    {23, kIntoZone, "drive pass_road_drop_1\n"},
-    {26, kIntoZone, "drive lake_water\n"},
-    {27, kIntoZone, "drive --low pass_road_drop_1\n"},
+    {13, Way::LoseZone, "drive pass_foot 45,180 75,172 92,150\n"},
+    {16, Way::LoseZone, "drive pass_road_drop_1\n"},
+    {23, Way::LoseZone, "drive pass_road_drop_1\n"},
+    {26, Way::LoseZone, "drive lake_water\n"},
+    {27, Way::LoseZone, "drive --low pass_road_drop_1\n"},
+    // Up the road past the broken car, then back and forth scraping its side at speed.
+    {14, Way::Damage,
+     "drive 362,75 366,110\ndrive 368.5,90 368.5,62 364,40\ndrive 372.5,62 372.5,90 366,110\n"
+     "drive 368.5,90 368.5,62 364,40\nexpect /HUD/Driving/TowCar/Damage/Count Text.text == \"0/3\"\n"},
+    // Down the lane and the highway flat out, the load shifting in every bend.
+    {7, Way::LostLog, "drive --speed 70 sawmill_delivery\n"},
 };
 
 class MissionLosses : public Scenario, public ::testing::WithParamInterface<MissionLoss> {};
@@ -54,7 +64,8 @@ TEST_P(MissionLosses, EndOnTheLoseScreenWithNothingPaid) {
     MissionEntry m = MissionOf(l.mission);
     ASSERT_GT(m.reward, 0) << "mission " << l.mission << " is not in the mission table";
     Veteran();
-    std::string script = "# Mission " + std::to_string(l.mission) + ", " + m.title + ": the player " + l.how + ".\n";
+    std::string script = "# Mission " + std::to_string(l.mission) + ", " + m.title + ": the player " +
+                         kWayWords[static_cast<int>(l.way)] + ".\n";
     script += MissionFromMenu(l.mission);
     if (l.play) {
         script += l.play;
@@ -66,6 +77,8 @@ TEST_P(MissionLosses, EndOnTheLoseScreenWithNothingPaid) {
         script += "frames 900\n";
     }
     script += "frames 2\nexpect outcome == lost\nexpect active /HUD/LoseScreen\nexpect timescale == 0\n";
+    // The lose screen says when a log was lost; no other way shows that.
+    script += std::string("expect active /HUD/LoseScreen/Card/LostLog == ") + (l.way == Way::LostLog ? "true" : "false") + "\n";
     script += "expect gold == 1500\nquit\n";
     std::string out;
     ASSERT_EQ(PlayText("lose" + std::to_string(l.mission) + ".txt", script, out, 60000), 0) << script << "\n" << out;
@@ -75,6 +88,5 @@ TEST_P(MissionLosses, EndOnTheLoseScreenWithNothingPaid) {
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionLosses, ::testing::ValuesIn(kLosses),
                          [](const ::testing::TestParamInfo<MissionLoss>& i) {
-                             std::string way = i.param.play ? "LoseZone" : "Countdown";
-                             return "Mission" + std::to_string(i.param.mission) + way;
+                             return "Mission" + std::to_string(i.param.mission) + kWayNames[static_cast<int>(i.param.way)];
                          });
