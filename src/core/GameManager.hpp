@@ -150,6 +150,7 @@ class GameManager : public MonoBehaviour {
         v.method("Restart", &GameManager::Restart);
         v.method("Menu", &GameManager::Menu);
         v.method("NextLevel", &GameManager::NextLevel);
+        v.method("FreeRide", &GameManager::FreeRide);
         v.method("LoadLast", &GameManager::LoadLast);
         v.method("UpgradeFlag", &GameManager::UpgradeFlag);
         v.method("Popup", &GameManager::Popup);
@@ -187,6 +188,8 @@ class GameManager : public MonoBehaviour {
     void Restart();
     void Menu();
     void NextLevel();
+    // Free ride with the garage's vehicle: where the campaign's last win leads.
+    void FreeRide();
     void LoadLast();
     void UpgradeFlag();
 

@@ -117,6 +117,21 @@ void GameManager::NextLevel() {
     LoadLevelScene("game");
 }
 
+void GameManager::FreeRide() {
+    if (sceneLoading()) return;
+    Play();
+    PlayerData::SetGameRegime(GameRegime::Free);
+    // A player who never chose in the garage drives the first vehicle they own.
+    if (PlayerData* pd = PlayerData::instance.get(); pd && !pd->GetCurrentCar())
+        for (auto& car : pd->playerCars)
+            if (car && car->bought) {
+                car->current = true;
+                break;
+            }
+    save();
+    LoadLevelScene("game");
+}
+
 // These two leave without Play(); the next scene must still start with time
 // running, or its one-second start routine would never end. The mission
 // chosen here is saved: the next scene's start reads the player state again.

@@ -18,6 +18,7 @@ void LevelControls::Play() { withManager([](GameManager& gm) { gm.Play(); }); }
 void LevelControls::Restart() { withManager([](GameManager& gm) { gm.Restart(); }); }
 void LevelControls::Menu() { withManager([](GameManager& gm) { gm.Menu(); }); }
 void LevelControls::NextLevel() { withManager([](GameManager& gm) { gm.NextLevel(); }); }
+void LevelControls::FreeRide() { withManager([](GameManager& gm) { gm.FreeRide(); }); }
 void LevelControls::LoadLast() { withManager([](GameManager& gm) { gm.LoadLast(); }); }
 void LevelControls::UpgradeFlag() { withManager([](GameManager& gm) { gm.UpgradeFlag(); }); }
 void LevelControls::TutorialCompleted() { withManager([](GameManager& gm) { gm.TutorialCompleted(); }); }

@@ -37,6 +37,7 @@ class LevelControls : public MonoBehaviour {
         v.method("Restart", &LevelControls::Restart);
         v.method("Menu", &LevelControls::Menu);
         v.method("NextLevel", &LevelControls::NextLevel);
+        v.method("FreeRide", &LevelControls::FreeRide);
         v.method("LoadLast", &LevelControls::LoadLast);
         v.method("UpgradeFlag", &LevelControls::UpgradeFlag);
         v.method("TutorialCompleted", &LevelControls::TutorialCompleted);
@@ -50,6 +51,7 @@ class LevelControls : public MonoBehaviour {
     void Restart();
     void Menu();
     void NextLevel();
+    void FreeRide();
     void LoadLast();
     void UpgradeFlag();
     void TutorialCompleted();
