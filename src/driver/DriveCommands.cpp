@@ -2,20 +2,23 @@
 // route of named places, checkpoint chains and points.
 #include <cstdlib>
 
+#include "core/PlayerData.hpp"
 #include "driver/FollowRoute.hpp"
 #include "driver/RoadMap.hpp"
 #include "driver/TowOnto.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/loop/Console.hpp"
 #include "engine/loop/Time.hpp"
+#include "engine/scene/Asset.hpp"
 
 namespace th {
 
 namespace {
 
 const char* kUsage =
-    "drive [--low] [--lock] [--speed KMH] [--within SECONDS] [--trace] PLACE|chain:NAME|X,Z ...  "
-    "(the test driver takes the player's vehicle there by the roads; waits until it arrives or the game stops)\n"
+    "drive [--low] [--lock] [--speed KMH] [--within SECONDS] [--trace] goal|PLACE|chain:NAME|X,Z ...  "
+    "(the test driver takes the player's vehicle there by the roads, goal: the running mission's checkpoints and "
+    "goal; waits until it arrives or the game stops)\n"
     "drive wait | drive stop | drive status";
 
 bool number(const std::string& s, float& out) {
@@ -27,6 +30,39 @@ bool number(const std::string& s, float& out) {
 bool point(const std::string& s, float& x, float& z) {
     size_t comma = s.find(',');
     return comma != std::string::npos && number(s.substr(0, comma), x) && number(s.substr(comma + 1), z);
+}
+
+// The running mission's way as route items: its checkpoint chain (and the
+// place after it), or the place of its goal; empty, with the reason, when no
+// mission runs or the mission table does not say.
+std::vector<std::string> MissionWay(std::string& error) {
+    static const Value table = [] {
+        std::string text;
+        return Assets::ReadText("game/missions.json", text) ? Value::Parse(text) : Value();
+    }();
+    if (PlayerData::GameRegime() != GameRegime::Missions) {
+        error = "drive: goal: no mission is running";
+        return {};
+    }
+    const Value* missions = table.find("missions");
+    if (missions && missions->isArray())
+        for (auto& m : missions->items()) {
+            const Value* number = m.find("number");
+            const Value* goal = m.find("goal");
+            if (!number || !number->isNumber() || static_cast<int>(number->asNumber()) != PlayerData::missionLevel || !goal)
+                continue;
+            std::vector<std::string> way;
+            auto add = [&](const char* key, const char* prefix) {
+                if (const Value* v = goal->find(key); v && v->isString()) way.push_back(prefix + v->asString());
+            };
+            add("chain", "chain:");
+            add("then", "");
+            add("at", "");
+            if (way.empty()) error = "drive: goal: mission " + std::to_string(PlayerData::missionLevel) + " names no place";
+            return way;
+        }
+    error = "drive: goal: mission " + std::to_string(PlayerData::missionLevel) + " is not in the mission table";
+    return {};
 }
 
 ConsoleResult drive(const std::vector<std::string>& a) {
@@ -71,9 +107,19 @@ ConsoleResult drive(const std::vector<std::string>& a) {
         path.insert(path.end(), leg.begin() + 1, leg.end());
         waypoints.push_back(to);
     };
-    std::string goal;
+    std::vector<std::string> items;
     for (; i < a.size(); ++i) {
-        const std::string& item = a[i];
+        if (a[i] != "goal") {
+            items.push_back(a[i]);
+            continue;
+        }
+        std::string error;
+        std::vector<std::string> way = MissionWay(error);
+        if (way.empty()) return ConsoleResult::Fail(error);
+        items.insert(items.end(), way.begin(), way.end());
+    }
+    std::string goal;
+    for (const std::string& item : items) {
         float x = 0, z = 0;
         Vector3 place;
         if (item.rfind("chain:", 0) == 0) {

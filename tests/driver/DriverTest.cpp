@@ -139,6 +139,11 @@ TEST_F(DrivingTheGame, TheCommandRefusesWhatItCannotDo) {
         EXPECT_FALSE(r.ok) << c.line;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     }
+    // The running mission's way, only while one runs that the mission table knows.
+    PlayerData::missionLevel = 99;
+    EXPECT_NE(Console::Execute("drive goal").error.find("mission 99 is not in the mission table"), std::string::npos);
+    PlayerData::SetGameRegime(GameRegime::Free);
+    EXPECT_NE(Console::Execute("drive goal").error.find("no mission is running"), std::string::npos);
     EXPECT_EQ(driver().state(), TestDriver::State::Idle);
 }
 

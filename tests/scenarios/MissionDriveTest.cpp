@@ -17,34 +17,35 @@ namespace {
 
 struct MissionDrive {
     int mission;
-    const char* route;  // the drive command's route: places, chain:NAME, X,Z
+    const char* route;  // the drive command's options and route: goal, places, chain:NAME, X,Z
 };
 
 // Names the case in test lists instead of dumping its bytes.
 void PrintTo(const MissionDrive& d, std::ostream* os) { *os << "mission " << d.mission << " by " << d.route; }
 
-// The ways a player takes, by the map's places: the mission's own checkpoints
-// where it has them, else its goal.
+// Each mission's way: `goal` is its checkpoints and goal as the mission table
+// gives them, the driver finding the roads between; options where a player
+// would take more care.
 const MissionDrive kDrives[] = {
-    {1, "crossroads"},
-    {3, "sawmill_delivery"},
-    {4, "chain:highway_run"},
-    {6, "chain:north_forest_trail"},
-    {7, "--speed 30 sawmill_delivery"},  // loaded: at 40-45 km/h a log can leave the bed past the base's east gate
-    {8, "chain:pass_climb"},
-    {9, "sawmill_delivery"},
-    {10, "chain:lake_loop"},
-    {13, "quarry_rim"},
-    {15, "base_return"},
-    {16, "far_yard_delivery"},
-    {17, "chain:pass_climb far_yard_delivery"},
-    {18, "chain:east_loop"},
-    {19, "chain:grand_tour"},
-    {23, "far_yard_delivery"},
-    {24, "sawmill_delivery"},
-    {25, "chain:birch_lane_run"},
-    {26, "chain:lake_loop"},
-    {27, "far_yard_delivery"},
+    {1, "goal"},
+    {3, "goal"},
+    {4, "goal"},
+    {6, "goal"},
+    {7, "--speed 30 goal"},  // loaded: at 40-45 km/h a log can leave the bed past the base's east gate
+    {8, "goal"},
+    {9, "goal"},
+    {10, "goal"},
+    {13, "goal"},
+    {15, "goal"},
+    {16, "goal"},
+    {17, "goal"},
+    {18, "goal"},
+    {19, "goal"},
+    {23, "goal"},
+    {24, "goal"},
+    {25, "goal"},
+    {26, "goal"},
+    {27, "goal"},
 };
 
 class MissionDrives : public Scenario, public ::testing::WithParamInterface<MissionDrive> {};
