@@ -26,18 +26,15 @@ void PrintTo(const MissionLoss& l, std::ostream* os) {
     *os << "mission " << l.mission << ": " << kWayWords[static_cast<int>(l.way)];
 }
 
+// One for each mission that can be lost, the cheapest way a careless player
+// finds: a mission with a lose zone is lost in it rather than by idling.
 const MissionLoss kLosses[] = {
     {4, Way::Countdown},
-    {8, Way::Countdown},
     {9, Way::Countdown},
-    {13, Way::Countdown},
     {17, Way::Countdown},
     {19, Way::Countdown},
-    {23, Way::Countdown},
     {24, Way::Countdown},
     {25, Way::Countdown},
-    {26, Way::Countdown},
-    {27, Way::Countdown},
     // Up the pass and over the edge of its first hairpin.
     {8, Way::LoseZone, "drive --low pass_road_drop_1\n"},
     {10, Way::LoseZone, "drive lake_bay_water\n"},
