@@ -34,7 +34,12 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     // Changes only the flag, running no hooks: for hierarchies still being built.
-    void SetActiveSelfQuietly(bool value) { activeSelf_ = value; }
+    // Switched off, it is off in the hierarchy too, so that switching it on
+    // afterwards activates it and everything under it.
+    void SetActiveSelfQuietly(bool value) {
+        activeSelf_ = value;
+        if (!value) activeInHierarchy_ = false;
+    }
 
     template <class T>
     T* AddComponent() {

@@ -216,3 +216,29 @@ TEST(Transform, HierarchyMathAndChangeBits) {
 }
 TH_REGISTER(Recorder)
 TH_REGISTER(Linker)
+
+// A copy made from a template kept under a switched-off parent, as a forest
+// hands out a log per tree: everything under the copy is on, and a part
+// switched off in the template comes to life once switched on.
+TEST(Instantiate, ACopyOfAStoredTemplateIsOnThroughoutAndItsOffPartsComeOnLater) {
+    TestWorld w;
+    GameObject* templates = w.Create("Templates");
+    templates->SetActive(false);
+    GameObject* log = w.Create("Log");
+    log->transform()->SetParent(templates->transform());
+    GameObject* trunk = w.Create("Trunk");
+    trunk->transform()->SetParent(log->transform());
+    trunk->AddComponent<Recorder>()->setEnabled(false);
+    take();
+
+    GameObject* copy = Instantiate(log, Vector3(3, 0, 0), Quaternion::identity);
+    GameObject* part = copy->transform()->Find("Trunk")->gameObject();
+    EXPECT_TRUE(copy->activeInHierarchy());
+    EXPECT_TRUE(part->activeInHierarchy());
+    auto* r = part->GetComponent<Recorder>();
+    EXPECT_FALSE(r->isLive());
+    EXPECT_EQ(take(), V({"r:Awake"}));
+    r->setEnabled(true);
+    EXPECT_TRUE(r->isLive());
+    EXPECT_EQ(take(), V({"r:OnEnable"}));
+}
