@@ -21,26 +21,34 @@ struct Felling {
 
 void PrintTo(const Felling& f, std::ostream* os) { *os << "mission " << f.mission << " in " << f.forest; }
 
-const Felling kFellings[] = {{2, "birch_grove", 3}, {12, "ridge_forest", 6}};
+const Felling kFellings[] = {
+    {2, "birch_grove", 3}, {12, "ridge_forest", 6}, {21, "west_forest", 10}, {30, "north_forest", 11}};
 
 struct Tree {
     int number;
     float x, z;
-    float along = 0;        // how far along its road the nearest road point lies
-    float stopX, stopZ;     // where the harvester stops for it: on the road, a little to its side
-    float dirX, dirZ;       // the road's way there
-    bool left = false;      // on the left of the road, looking along it
+    float stopX = 0, stopZ = 0;  // where the harvester stops for it: on the road, a little to its side
 };
 
-// The forest's standing trees (numbered as the scene names them), each with
-// the stop beside it on the nearest road, 2.5 m off the middle towards it.
-std::vector<Tree> Stand(const std::string& forest) {
+struct Stand {
+    float x, z, dirX, dirZ;  // the landing, where the harvester starts, and the way it faces there
+    std::vector<Tree> trees;
+};
+
+// The forest's landing and standing trees (numbered as the scene names them),
+// each with the stop beside it on the nearest road, 2.5 m off the middle towards it.
+Stand StandOf(const std::string& forest) {
     std::string text;
     EXPECT_TRUE(Assets::ReadText("map/layout.json", text));
     Value layout = Value::Parse(text);
-    std::vector<Tree> out;
+    Stand out{};
     for (auto& f : layout.find("forests")->items()) {
         if (f.find("name")->asString() != forest) continue;
+        const Value& landing = *f.find("landing");
+        float yaw = static_cast<float>(landing.find("yaw")->asNumber()) * Mathf::Deg2Rad;
+        out.x = static_cast<float>(landing.find("position")->items()[0].asNumber());
+        out.z = static_cast<float>(landing.find("position")->items()[2].asNumber());
+        out.dirX = std::sin(yaw), out.dirZ = std::cos(yaw);
         int n = 0;
         for (auto& t : f.find("trees")->items()) {
             const auto& p = t.find("position")->items();
@@ -48,24 +56,18 @@ std::vector<Tree> Stand(const std::string& forest) {
             float best = 1e9f, qx = 0, qz = 0;
             for (auto& road : layout.find("roads")->items()) {
                 const auto& pts = road.find("points")->items();
-                float walked = 0;
                 for (size_t i = 0; i + 1 < pts.size(); ++i) {
                     float ax = pts[i].items()[0].asNumber(), az = pts[i].items()[2].asNumber();
                     float bx = pts[i + 1].items()[0].asNumber(), bz = pts[i + 1].items()[2].asNumber();
                     float dx = bx - ax, dz = bz - az, l = std::hypot(dx, dz);
                     float u = l > 0 ? std::clamp(((tree.x - ax) * dx + (tree.z - az) * dz) / (l * l), 0.0f, 1.0f) : 0;
                     float cx = ax + u * dx, cz = az + u * dz, d = std::hypot(tree.x - cx, tree.z - cz);
-                    if (d < best) {
-                        best = d, qx = cx, qz = cz, tree.along = walked + u * l;
-                        tree.dirX = l > 0 ? dx / l : 0, tree.dirZ = l > 0 ? dz / l : 1;
-                    }
-                    walked += l;
+                    if (d < best) best = d, qx = cx, qz = cz;
                 }
             }
-            tree.left = tree.dirZ * (tree.x - qx) - tree.dirX * (tree.z - qz) < 0;
             tree.stopX = qx + (tree.x - qx) / best * 2.5f;
             tree.stopZ = qz + (tree.z - qz) / best * 2.5f;
-            out.push_back(tree);
+            out.trees.push_back(tree);
         }
     }
     return out;
@@ -79,19 +81,20 @@ class HarvesterMissions : public Scenario, public ::testing::WithParamInterface<
 
 TEST_P(HarvesterMissions, AreWonFromTheMenuByCraneAndSaw) {
     const Felling& m = GetParam();
-    std::vector<Tree> stand = Stand(m.forest);
-    ASSERT_GT(static_cast<int>(stand.size()), m.trees) << "a mission never needs every tree of its forest";
-    // The trees nearest their road: those on one side taken in turn along it,
-    // then those on the other on the way back, so that the harvester always
-    // stands along the road with its tree to one side, never nose to a trunk.
-    std::sort(stand.begin(), stand.end(), [](const Tree& a, const Tree& b) {
+    Stand stand = StandOf(m.forest);
+    std::vector<Tree>& trees = stand.trees;
+    ASSERT_GT(static_cast<int>(trees.size()), m.trees) << "a mission never needs every tree of its forest";
+    // The trees nearest their road, taken from the one farthest ahead of the
+    // landing back along the road: the harvester drives forwards onto the first
+    // stop and backs from stop to stop after it, so that it always stands along
+    // the road with its tree square to its side, well inside the slew's reach.
+    std::sort(trees.begin(), trees.end(), [](const Tree& a, const Tree& b) {
         return std::hypot(a.x - a.stopX, a.z - a.stopZ) < std::hypot(b.x - b.stopX, b.z - b.stopZ);
     });
-    stand.resize(m.trees);
-    std::sort(stand.begin(), stand.end(), [](const Tree& a, const Tree& b) {
-        if (a.left != b.left) return a.left;
-        return a.left ? a.along < b.along : a.along > b.along;
-    });
+    trees.resize(m.trees);
+    auto ahead = [&](float x, float z) { return (x - stand.x) * stand.dirX + (z - stand.z) * stand.dirZ; };
+    std::sort(trees.begin(), trees.end(),
+              [&](const Tree& a, const Tree& b) { return ahead(a.stopX, a.stopZ) > ahead(b.stopX, b.stopZ); });
 
     Veteran();
     std::string n = std::to_string(m.mission);
@@ -100,14 +103,36 @@ TEST_P(HarvesterMissions, AreWonFromTheMenuByCraneAndSaw) {
     script += "click /UI/Mode/Missions\nframes 2\nclick /UI/Levels/Grid/Level" + n + "\nframes 120\n";
     script += "expect scene == game\nexpect missionLevel == " + n + "\n";
     script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
+    // Once a tree is felled the crane eases back to its raised pose, so that
+    // every tree is reached from the same pose.
+    const std::string mode = "/HUD/Driving/CraneSwitch CraneControls.inCraneMode";
     char point[96];
-    for (const Tree& t : stand) {
-        std::snprintf(point, sizeof point, "%.1f,%.1f", t.stopX, t.stopZ);
-        std::string tree = "\"/Forests/" + std::string(m.forest) + "/Tree " + std::to_string(t.number) + "\"";
-        script += std::string("drive ") + point + "\n" + Press("Crane");
+    float x = stand.x, z = stand.z;
+    for (size_t i = 0; i < trees.size(); ++i) {
+        const Tree& t = trees[i];
+        script += "drive";
+        float gain = ahead(t.stopX, t.stopZ) - ahead(x, z);
+        if (i == 0 && gain > 12) {
+            std::snprintf(point, sizeof point, " %.1f,%.1f", t.stopX - stand.dirX * 8, t.stopZ - stand.dirZ * 8);
+            script += point;
+        } else {
+            // Backwards in steps short enough to be backed straight.
+            int steps = static_cast<int>(std::ceil(std::hypot(t.stopX - x, t.stopZ - z) / 10));
+            for (int k = 1; k < steps; ++k) {
+                float u = static_cast<float>(k) / steps;
+                std::snprintf(point, sizeof point, " %.1f,%.1f", x + (t.stopX - x) * u, z + (t.stopZ - z) * u);
+                script += point;
+            }
+        }
+        std::snprintf(point, sizeof point, " %.1f,%.1f\n", t.stopX, t.stopZ);
+        script += point + Press("Crane") + "expect " + mode + " == true\n";
         // Taken 2.5 m up the trunk, lifted on the boom's lever once sawn, let go.
+        std::string tree = "\"/Forests/" + std::string(m.forest) + "/Tree " + std::to_string(t.number) + "\"";
         script += "crane open\ncrane reach " + tree + " 2.5\ncrane grab\n" + Press("Saw");
-        script += "axis Lever1 -1\nframes 60\naxis Lever1 0\nframes 5\ncrane open\n" + Press("Crane");
+        script += "axis Lever1 -1\nframes 60\naxis Lever1 0\nframes 5\ncrane open\n";
+        if (i + 1 < trees.size())  // the last one wins the mission
+            script += Press("CraneEase") + "frames 70\n" + Press("Crane") + "expect " + mode + " == false\n";
+        x = t.stopX, z = t.stopZ;
     }
     script += "frames 30\nexpect outcome == won\n";
     std::string out;
