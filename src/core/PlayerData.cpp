@@ -49,6 +49,8 @@ const bool g_consoleValues = [] {
                       [](const std::vector<std::string>& a) {
                           if (a.size() != 2) return ConsoleResult::Fail("usage: mission N");
                           PlayerData::missionLevel = std::atoi(a[1].c_str());
+                          // Saved as the menu does, or the game scene's load of the save brings back the old one.
+                          if (PlayerData* pd = PlayerData::instance.get()) pd->SaveData();
                           return ConsoleResult{};
                       });
     Console::Register("gold", "gold N  (set the money)", [](const std::vector<std::string>& a) {
