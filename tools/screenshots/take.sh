@@ -21,8 +21,7 @@ shot menu winch.txt
 shot menu map.txt
 shot menu traffic.txt
 shot menu pedestrians.txt
-shot menu harvester_grab.txt 5000
-shot menu harvester_log.txt 5000
+shot menu harvester_grab.txt 5200
 shot menu daynight.txt
 shot menu tracks_mud.txt
 shot menu tracks_snow.txt
