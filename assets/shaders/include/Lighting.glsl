@@ -2,7 +2,13 @@
 // point and spot lights (headlights), ambient light and fog.
 #ifdef TH_FRAGMENT
 // 1 in the sun, towards 0 in shadow; fades out at the shadow distance.
+// A draw the renderer knows to lie past the shadows (or a view without them) takes
+// TH_NO_SHADOWS, one with no point or spot light in view TH_NO_LIGHTS: a software
+// GPU shades both sides of a branch, so the work has to be left out, not skipped.
 float th_Shadow(vec3 worldPos, vec3 normal) {
+#ifdef TH_NO_SHADOWS
+    return 1.0;
+#else
     if (th_ShadowParams.x <= 0.0 || th_ObjectParams.x < 0.5) return 1.0;
     float d = distance(worldPos, th_CameraPos.xyz);
     if (d >= th_ShadowParams.w) return 1.0;
@@ -23,6 +29,7 @@ float th_Shadow(vec3 worldPos, vec3 normal) {
     }
     float fade = clamp((d - th_ShadowParams.w * 0.8) / (th_ShadowParams.w * 0.2), 0.0, 1.0);
     return mix(mix(1.0, s, th_ShadowParams.x), 1.0, fade);
+#endif
 }
 
 // Diffuse and a little specular light on a surface of normal n.
@@ -39,6 +46,7 @@ vec3 th_Light(vec3 albedo, vec3 worldPos, vec3 n, float gloss, float shadow) {
         vec3 h = normalize(l + toEye);
         specular = th_SunColor.rgb * pow(max(dot(n, h), 0.0), 8.0 + gloss * 120.0) * gloss * shadow * step(0.0, ndl);
     }
+#ifndef TH_NO_LIGHTS
     for (int i = 0; i < TH_MAX_LIGHTS; ++i) {
         if (i >= th_LightCount) break;
         vec3 d = th_LightPosition[i].xyz - worldPos;
@@ -55,6 +63,7 @@ vec3 th_Light(vec3 albedo, vec3 worldPos, vec3 n, float gloss, float shadow) {
         }
         light += th_LightColor[i].rgb * max(dot(n, ld), 0.0) * att;
     }
+#endif
     return albedo * light + specular;
 }
 

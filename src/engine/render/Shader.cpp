@@ -137,6 +137,7 @@ bool parseFloats(const std::vector<std::string>& w, size_t from, Vector4& out, s
 bool Shader::Parse(const std::string& raw, std::string& error) {
     std::string src;
     if (!expandIncludes(raw, src, error, 0)) return false;
+    lit_ = src.find("TH_NO_SHADOWS") != std::string::npos || src.find("TH_NO_LIGHTS") != std::string::npos;
     struct PassText {
         ShaderPass pass;
         std::string common;
@@ -315,13 +316,15 @@ const ShaderProperty* Shader::FindProperty(const std::string& n) const {
     return nullptr;
 }
 
-std::string Shader::Prelude(bool fragment, bool gles, bool instanced) {
+std::string Shader::Prelude(bool fragment, bool gles, bool instanced, uint32_t lighting) {
     std::string s = gles ? "#version 300 es\n"
                            "precision highp float;\nprecision highp int;\n"
                            "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
                            "#define TH_GLES 1\n"
                          : "#version 330 core\n";
     s += fragment ? "#define TH_FRAGMENT 1\n" : "#define TH_VERTEX 1\n";
+    if (lighting & kNoShadows) s += "#define TH_NO_SHADOWS 1\n";
+    if (lighting & kNoPointLights) s += "#define TH_NO_LIGHTS 1\n";
     if (instanced) s += "#define TH_INSTANCING 1\n";
     else s += kObjectUniforms;
     s += kUniforms;
@@ -334,8 +337,8 @@ std::string Shader::Prelude(bool fragment, bool gles, bool instanced) {
     return s;
 }
 
-std::string Shader::StageSource(int pass, bool fragment, uint32_t mask, bool gles, bool instanced) const {
-    std::string s = Prelude(fragment, gles, instanced);
+std::string Shader::StageSource(int pass, bool fragment, uint32_t mask, bool gles, bool instanced, uint32_t lighting) const {
+    std::string s = Prelude(fragment, gles, instanced, lighting);
     for (size_t i = 0; i < keywords_.size(); ++i)
         if (mask & (1u << i)) s += "#define " + keywords_[i] + " 1\n";
     if (pass < 0 || pass >= passCount()) return s;

@@ -62,6 +62,8 @@ public:
     int renderQueue() const { return queue_; }
     // Whether the file declares #instancing.
     bool supportsInstancing() const { return instancing_; }
+    // Whether its variants differ by Lighting (it includes the shared lighting).
+    bool hasLightingVariants() const { return lit_; }
     const std::vector<ShaderPass>& passes() const { return passes_; }
     int passCount() const { return static_cast<int>(passes_.size()); }
     // Index of the pass with that name, or -1.
@@ -71,11 +73,16 @@ public:
     const std::vector<ShaderProperty>& properties() const { return properties_; }
     const ShaderProperty* FindProperty(const std::string& name) const;
 
+    // Light a renderer knows a draw does without, so that its variant leaves the work out
+    // (a software GPU runs both sides of a branch): TH_NO_SHADOWS, TH_NO_LIGHTS.
+    enum Lighting : uint32_t { kFullLighting = 0, kNoShadows = 1, kNoPointLights = 2 };
+
     // The complete source of one stage of one variant (`keywordMask` bit i = keywords()[i]).
-    // `instanced` gives the TH_INSTANCING variant.
-    std::string StageSource(int pass, bool fragment, uint32_t keywordMask, bool gles, bool instanced = false) const;
+    // `instanced` gives the TH_INSTANCING variant; `lighting` is a mask of Lighting.
+    std::string StageSource(int pass, bool fragment, uint32_t keywordMask, bool gles, bool instanced = false,
+                            uint32_t lighting = kFullLighting) const;
     // What every stage starts with: version, precision, engine uniforms, attributes and output.
-    static std::string Prelude(bool fragment, bool gles, bool instanced = false);
+    static std::string Prelude(bool fragment, bool gles, bool instanced = false, uint32_t lighting = kFullLighting);
 
     // Values every shader sees unless its material sets the same name.
     static void SetGlobalFloat(const std::string& name, float v);
@@ -92,6 +99,7 @@ private:
     uint64_t id_ = 0;
     int queue_ = 2000;
     bool instancing_ = false;
+    bool lit_ = false;
     std::vector<ShaderPass> passes_;
     std::vector<std::string> keywords_;
     std::vector<ShaderProperty> properties_;

@@ -48,7 +48,8 @@ TEST(RenderApp, AScreenshotRunWritesThePngAndCountsDrawCalls) {
     EXPECT_GT(calls, 10) << r.output;
     EXPECT_GT(counter(r.output, "trees drawn"), 500) << r.output;
     EXPECT_GE(treeCalls, 1) << r.output;
-    EXPECT_LE(treeCalls, 10) << "5,000 trees in a handful of draws";
+    // Per kind the full and the distant model, each within and past the shadows, and one for all the cards.
+    EXPECT_LE(treeCalls, 16) << "5,000 trees in a handful of draws";
 }
 
 TEST(RenderApp, AWindowRunDrawsAndTheScreenshotCommandWritesAPng) {

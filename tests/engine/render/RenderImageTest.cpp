@@ -47,6 +47,14 @@ TEST_F(ImageTest, SkyAboveGroundBelowSunlitSideBrighterThanShadedSideAndAShadowO
     Vector3 sunSpot(-shadowSpot.x, 0, shadowSpot.z);
     EXPECT_LT(Luma(At(*f.cam, shadowSpot)), Luma(At(*f.cam, sunSpot)) * 0.75f);
 
+    // A copy of the ground far past the shadows' end draws in one call with it (and without
+    // shadows on its own); the near one keeps its shadow.
+    GameObject* far = AddMesh(Primitives::Plane(), f.ground->GetComponent<MeshRenderer>()->sharedMaterial(), {0, 0, 400}, {5, 1, 5});
+    far->GetComponent<MeshFilter>()->sharedMesh = f.ground->GetComponent<MeshFilter>()->sharedMesh;
+    Frame();
+    EXPECT_LT(Luma(At(*f.cam, shadowSpot)), Luma(At(*f.cam, sunSpot)) * 0.75f);
+    far->SetActive(false);
+
     // A ground that takes no shadows, or a sun that casts none: the patch is as bright as any other.
     f.ground->GetComponent<MeshRenderer>()->receiveShadows = false;
     Frame();
@@ -279,7 +287,8 @@ TEST_F(ImageTest, FiveThousandTreesTakeAHandfulOfDrawCalls) {
     g->AddComponent<Terrain>()->terrainData = data;
     Frame();
     EXPECT_GT(renderer->lastTreesDrawn(), 1500);
-    EXPECT_LE(renderer->lastTreeDrawCalls(), 10) << "per kind of tree: near, distant and shadow; one of cards for all";
+    EXPECT_LE(renderer->lastTreeDrawCalls(), 13)
+        << "per kind of tree: near, distant within and past the shadows, and shadow; one of cards for all";
     EXPECT_LT(renderer->lastDrawCalls(), 30);
     EXPECT_GT(Pixel(kWidth / 2, kHeight / 2).g, Pixel(kWidth / 2, kHeight / 2).b) << "a forest in the middle of the view";
 }

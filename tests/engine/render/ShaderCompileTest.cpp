@@ -51,14 +51,19 @@ TEST_P(ShaderCompile, EveryShaderAndKeywordVariantBuilds) {
         std::vector<uint32_t> masks = {0};
         for (size_t k = 0; k < s->keywords().size(); ++k) masks.push_back(1u << k);
         if (s->keywords().size() > 1) masks.push_back((1u << s->keywords().size()) - 1);
+        // Lit shaders also without shadows and point lights.
+        std::vector<uint32_t> lightings = {0};
+        if (s->hasLightingVariants()) lightings.push_back(Shader::kNoShadows | Shader::kNoPointLights);
         for (int pass = 0; pass < s->passCount(); ++pass)
             for (uint32_t mask : masks)
-                for (bool instanced : {false, true}) {
-                    if (instanced && !s->supportsInstancing()) continue;
-                    EXPECT_TRUE(device.GetProgram(*s, pass, mask, instanced))
-                        << name << " pass " << pass << " keywords " << mask << (instanced ? " instanced" : "") << "\n"
-                        << logText();
-                }
+                for (bool instanced : {false, true})
+                    for (uint32_t lighting : lightings) {
+                        if (instanced && !s->supportsInstancing()) continue;
+                        EXPECT_TRUE(device.GetProgram(*s, pass, mask, instanced, lighting))
+                            << name << " pass " << pass << " keywords " << mask << (instanced ? " instanced" : "") << " lighting "
+                            << lighting << "\n"
+                            << logText();
+                    }
     }
 }
 

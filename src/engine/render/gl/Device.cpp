@@ -371,16 +371,19 @@ GLuint Device::Compile(GLenum stage, const std::string& src, const std::string& 
     return s;
 }
 
-Program* Device::GetProgram(const Shader& s, int pass, uint32_t mask, bool instanced) {
-    ProgramKey key{s.id(), pass, mask, instanced};
+Program* Device::GetProgram(const Shader& s, int pass, uint32_t mask, bool instanced, uint32_t lighting) {
+    if (!s.hasLightingVariants()) lighting = 0;
+    ProgramKey key{s.id(), pass, mask, instanced, lighting};
     if (auto it = programs_.find(key); it != programs_.end()) return it->second.get();
     std::string what = "Shader \"" + s.name() + "\" pass " + std::to_string(pass);
     for (size_t i = 0; i < s.keywords().size(); ++i)
         if (mask & (1u << i)) what += " " + s.keywords()[i];
     if (instanced) what += " instanced";
+    if (lighting & Shader::kNoShadows) what += " unshadowed";
+    if (lighting & Shader::kNoPointLights) what += " without lights";
     std::unique_ptr<Program> prog;
-    GLuint vs = Compile(GL_VERTEX_SHADER, s.StageSource(pass, false, mask, gles_, instanced), what);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s.StageSource(pass, true, mask, gles_, instanced), what) : 0;
+    GLuint vs = Compile(GL_VERTEX_SHADER, s.StageSource(pass, false, mask, gles_, instanced, lighting), what);
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s.StageSource(pass, true, mask, gles_, instanced, lighting), what) : 0;
     if (vs && fs) {
         GLuint id = glCreateProgram();
         glAttachShader(id, vs);
@@ -601,10 +604,10 @@ Program* Device::UseProgram(Program* p, const ShaderPass& state, const Material*
     return p;
 }
 
-Program* Device::UseMaterial(const Material& m, int pass, bool mirrored) {
+Program* Device::UseMaterial(const Material& m, int pass, bool mirrored, uint32_t lighting) {
     const Shader* s = m.shader().get();
     if (!s || pass < 0 || pass >= s->passCount()) return nullptr;
-    Program* p = GetProgram(*s, pass, m.keywordMask());
+    Program* p = GetProgram(*s, pass, m.keywordMask(), false, lighting);
     return UseProgram(p, s->passes()[pass], &m, mirrored);
 }
 

@@ -85,12 +85,17 @@ void packInstances(std::vector<T>& items, std::vector<InstanceData>& out) {
 }  // namespace
 
 // The instanced variant when the shader and the material allow it, else the plain one.
-Program* SceneRenderer::ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced) {
+Program* SceneRenderer::ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced, uint32_t lighting) {
     instanced = allowed && s.supportsInstancing() && (!m || m->enableInstancing);
     if (instanced)
-        if (Program* p = d_.GetProgram(s, pass, m ? m->keywordMask() : 0, true)) return p;
+        if (Program* p = d_.GetProgram(s, pass, m ? m->keywordMask() : 0, true, lighting)) return p;
     instanced = false;
-    return d_.GetProgram(s, pass, m ? m->keywordMask() : 0);
+    return d_.GetProgram(s, pass, m ? m->keywordMask() : 0, false, lighting);
+}
+
+uint32_t SceneRenderer::ViewLighting() const {
+    const FrameGlobals& g = d_.globals;
+    return (g.lightCount == 0 ? Shader::kNoPointLights : 0u) | (g.shadowParams.x <= 0 ? Shader::kNoShadows : 0u);
 }
 
 SceneRenderer::SceneRenderer(Device& d, PassProfile& profile) : d_(d), profile_(profile), terrain_(d, profile) {
@@ -355,8 +360,10 @@ void SceneRenderer::Clear(const Camera& cam, Rect vp) {
 }
 
 void SceneRenderer::AddMaterialItems(Renderer& r, const std::vector<std::shared_ptr<Material>>& mats, const Material* fallback,
-                                     GpuMesh* mesh, size_t first, size_t count, const Matrix4x4& model, float distance) {
+                                     GpuMesh* mesh, size_t first, size_t count, const Matrix4x4& model, float distance,
+                                     uint32_t lighting, bool pastShadows) {
     bool mirrored = mesh && mirroredMatrix(model);
+    if (!r.receiveShadows) lighting |= Shader::kNoShadows;
     auto add = [&](const Material* m) {
         if (!m || !m->shader()) return;
         const Shader& s = *m->shader();
@@ -365,9 +372,16 @@ void SceneRenderer::AddMaterialItems(Renderer& r, const std::vector<std::shared_
         for (int p = 0; p < s.passCount(); ++p) {
             if (s.passes()[p].name == "ShadowCaster") continue;
             bool instanced = false;
-            Program* program = ProgramFor(s, p, m, canInstance, instanced);
+            uint32_t lit = lighting;
+            Program* program = ProgramFor(s, p, m, canInstance, instanced, lit);
+            // Drawn alone, it goes without shadows when wholly past them; an instanced run
+            // does when all of it is (see DrawItems), so that it stays one draw.
+            if (!instanced && pastShadows && !(lit & Shader::kNoShadows)) {
+                lit |= Shader::kNoShadows;
+                program = ProgramFor(s, p, m, false, instanced, lit);
+            }
             items_.push_back({m, p, mesh, first, count, model, m->renderQueue(), r.sortingOrder, distance, mirrored,
-                              r.receiveShadows, program, instanced});
+                              r.receiveShadows, program, instanced, lit, pastShadows});
         }
     };
     bool any = false;
@@ -383,6 +397,8 @@ void SceneRenderer::Collect(const View& v) {
     items_.clear();
     arena_.clear();
     Camera& cam = *v.camera;
+    const uint32_t viewLighting = ViewLighting();
+    const float shadowEnd = d_.globals.shadowParams.w;
     auto renderers = detail::enabledRenderers().items();  // a hook may change the list
     for (Renderer* r : renderers) {
         if (!r->isLive()) continue;
@@ -396,32 +412,38 @@ void SceneRenderer::Collect(const View& v) {
         float eyeDist = Vector3::Distance(b.center, v.eye);
         if (r->kind() == Renderer::Kind::Mesh && b.extents.magnitude() < eyeDist * v.halfHeight * kSmallestShare) continue;
         r->MarkVisible();
+        bool pastShadows = eyeDist - b.extents.magnitude() > shadowEnd;
         switch (r->kind()) {
             case Renderer::Kind::Mesh: {
                 if (r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) break;
                 MeshFilter* f = static_cast<MeshRenderer*>(r)->filter();
                 GpuMesh* gm = f ? d_.Upload(f->sharedMesh) : nullptr;
-                if (gm) AddMaterialItems(*r, r->materials, defaultMaterial_.get(), gm, 0, 0, r->transform()->renderMatrix(), eyeDist);
+                if (gm)
+                    AddMaterialItems(*r, r->materials, defaultMaterial_.get(), gm, 0, 0, r->transform()->renderMatrix(), eyeDist,
+                                     viewLighting, pastShadows);
                 break;
             }
             case Renderer::Kind::Line: {
                 size_t first = arena_.size();
                 static_cast<LineRenderer*>(r)->BuildStrip(v.eye, arena_);
                 if (arena_.size() > first)
-                    AddMaterialItems(*r, r->materials, lineMaterial_.get(), nullptr, first, arena_.size() - first, Matrix4x4::identity, eyeDist);
+                    AddMaterialItems(*r, r->materials, lineMaterial_.get(), nullptr, first, arena_.size() - first, Matrix4x4::identity,
+                                     eyeDist, viewLighting, pastShadows);
                 break;
             }
             case Renderer::Kind::Text: {
                 size_t first = arena_.size();
                 if (font_ && textMaterial_ && static_cast<TextMesh*>(r)->Build(*font_, arena_))
-                    AddMaterialItems(*r, {}, textMaterial_.get(), nullptr, first, arena_.size() - first, Matrix4x4::identity, eyeDist);
+                    AddMaterialItems(*r, {}, textMaterial_.get(), nullptr, first, arena_.size() - first, Matrix4x4::identity, eyeDist,
+                                     viewLighting, pastShadows);
                 break;
             }
             case Renderer::Kind::Particles: {
                 size_t first = arena_.size();
                 static_cast<ParticleSystem*>(r)->BuildQuads(v.eye, v.right, v.up, arena_);
                 if (arena_.size() > first)
-                    AddMaterialItems(*r, r->materials, particleMaterial_.get(), nullptr, first, arena_.size() - first, Matrix4x4::identity, eyeDist);
+                    AddMaterialItems(*r, r->materials, particleMaterial_.get(), nullptr, first, arena_.size() - first,
+                                     Matrix4x4::identity, eyeDist, viewLighting, pastShadows);
                 break;
             }
         }
@@ -458,7 +480,13 @@ void SceneRenderer::DrawItems(const View& v, bool transparent) {
     forEachRun(items_, together, [&](size_t first, size_t count) {
         const Item& it = items_[first];
         if ((it.queue > 2500) != transparent) return;
-        Program* p = d_.UseProgram(it.program, it.material->shader()->passes()[it.pass], it.material, it.mirrored);
+        Program* program = it.program;
+        if (it.instanced && !(it.lighting & Shader::kNoShadows) &&
+            std::all_of(items_.begin() + first, items_.begin() + first + count, [](const Item& i) { return i.pastShadows; }))
+            if (Program* unshadowed = d_.GetProgram(*it.material->shader(), it.pass, it.material->keywordMask(), true,
+                                                    it.lighting | Shader::kNoShadows))
+                program = unshadowed;
+        Program* p = d_.UseProgram(program, it.material->shader()->passes()[it.pass], it.material, it.mirrored);
         if (!p) {  // no variant compiled (so not instanced either)
             if (!error) error = d_.BuiltinProgram("Hidden/Error");
             p = d_.UseProgram(error, ShaderPass(), nullptr, it.mirrored);
@@ -478,7 +506,8 @@ void SceneRenderer::DrawTerrains(const View& v) {
         if (!cam.cullingMask.Contains(layer)) continue;
         float lim = cam.LayerCullDistance(layer);
         float maxDist = lim > 0 ? std::min(lim, v.far) : v.far;
-        terrain_.Draw(*t, TerrainView{v.frustum, v.viewProjection, v.eye, maxDist, false, {}});
+        terrain_.Draw(*t, TerrainView{v.frustum, v.viewProjection, v.eye, maxDist, false, {}, ViewLighting(),
+                                      d_.globals.shadowParams.w});
     }
 }
 

@@ -104,10 +104,11 @@ void TerrainDraw::FreeBatch(Batch& b) {
 }
 
 void TerrainDraw::FreeBatches(Cache& c) {
-    FreeBatch(c.ground);
+    for (Batch& b : c.ground) FreeBatch(b);
     FreeBatch(c.impostors);
     for (auto& p : c.prototypes)
-        for (Batch* b : {&p.near, &p.far, &p.nearFading, &p.farFading}) FreeBatch(*b);
+        for (int i = 0; i < 2; ++i)
+            for (Batch* b : {&p.near[i], &p.far[i], &p.nearFading[i], &p.farFading[i]}) FreeBatch(*b);
     c.prototypes.clear();
 }
 
@@ -151,7 +152,8 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
     c.heights->LoadRawTextureData(px);
     c.heights->wrapMode = TextureWrapMode::Clamp;
     c.heights->name = "terrain heights";
-    c.ground.mesh = groundGrid();
+    for (Batch& b : c.ground) b.mesh = groundGrid();
+    c.ground[1].lighting = Shader::kNoShadows;
 
     // The splat: layers 0..3 (grass, dirt, mud, road) in r, g, b, a.
     int ar = d.alphamapResolution, layers = d.alphamapLayers;
@@ -190,17 +192,20 @@ void TerrainDraw::Build(Cache& c, const TerrainData& d) {
         }
     for (auto& p : d.treePrototypes) {
         Prototype proto;
-        proto.near.mesh = Mesh::Load(p.prefab);
-        proto.far.mesh = BuiltinModel(p.prefab, true);
-        if (!proto.near.mesh) {
+        std::shared_ptr<Mesh> near = Mesh::Load(p.prefab), far = BuiltinModel(p.prefab, true);
+        if (!near) {
             Debug::LogWarning(Str("Terrain tree prototype \"", p.prefab, "\" is not a known model; drawn as tree:pine"));
-            proto.near.mesh = BuiltinModel("tree:pine");
-            proto.far.mesh = BuiltinModel("tree:pine", true);
+            near = BuiltinModel("tree:pine");
+            far = BuiltinModel("tree:pine", true);
         }
-        proto.nearFading.mesh = proto.near.mesh;
-        proto.farFading.mesh = proto.far.mesh;
-        proto.hasFar = proto.far.mesh && proto.far.mesh != proto.near.mesh;
-        Bounds b = proto.near.mesh->bounds();
+        for (int i = 0; i < 2; ++i) {
+            proto.near[i].mesh = proto.nearFading[i].mesh = near;
+            proto.far[i].mesh = proto.farFading[i].mesh = far;
+            for (Batch* b : {&proto.near[i], &proto.far[i], &proto.nearFading[i], &proto.farFading[i]})
+                b->lighting = i ? Shader::kNoShadows : 0u;
+        }
+        proto.hasFar = far && far != near;
+        Bounds b = near->bounds();
         proto.cardHalfWidth = std::max({std::fabs(b.min().x), std::fabs(b.max().x), std::fabs(b.min().z), std::fabs(b.max().z), 0.1f}) * 1.04f;
         proto.cardHeight = std::max(b.max().y, 0.1f) * 1.02f;
         c.prototypes.push_back(std::move(proto));
@@ -231,6 +236,7 @@ void TerrainDraw::BakeImpostors(Cache& c) {
     std::vector<std::string> kinds;
     for (auto& p : c.data->treePrototypes) kinds.push_back(p.prefab);
     c.impostors.mesh = card();
+    c.impostors.lighting = Shader::kNoShadows;  // cards stand beyond the shadows' reach
     if (c.impostorMaterial && kinds == c.bakedKinds) return;  // trees thinned or moved: the same cards
     c.impostorMaterial.reset();
     c.bakedKinds = kinds;
@@ -266,7 +272,7 @@ void TerrainDraw::BakeImpostors(Cache& c) {
         bake.SetFloat("_Mode", static_cast<float>(mode));
         for (int i = 0; i < n; ++i) {
             const Prototype& p = c.prototypes[static_cast<size_t>(i)];
-            GpuMesh* gm = device_.Upload(p.near.mesh);
+            GpuMesh* gm = device_.Upload(p.near[0].mesh);
             Program* prog = gm ? device_.UseMaterial(bake, 0) : nullptr;
             if (!prog) continue;
             glViewport(i * kCellWidth, 0, kCellWidth, kCellHeight);
@@ -309,13 +315,15 @@ void TerrainDraw::Draw(Terrain& t, const TerrainView& view) {
         if (!view.shadowPass) profile_.Mark("trees");
         treePass = CollectTrees(t, c, model.MultiplyPoint3x4(Vector3::zero), view);
         // Shadow casters draw their back faces (see the scene renderer), hence the flip.
-        for (Prototype& proto : c.prototypes) {
-            for (Batch* b : {&proto.near, &proto.far})
-                if (treePass >= 0 && DrawBatch(*b, *treeMaterial_, treePass, view, Matrix4x4::identity, view.shadowPass))
-                    ++treeDrawCalls;
-            for (Batch* b : {&proto.nearFading, &proto.farFading})
-                if (treePass >= 0 && DrawBatch(*b, *fadingTreeMaterial_, treePass, view, Matrix4x4::identity, false)) ++treeDrawCalls;
-        }
+        for (Prototype& proto : c.prototypes)
+            for (int i = 0; i < 2; ++i) {
+                for (Batch* b : {&proto.near[i], &proto.far[i]})
+                    if (treePass >= 0 && DrawBatch(*b, *treeMaterial_, treePass, view, Matrix4x4::identity, view.shadowPass))
+                        ++treeDrawCalls;
+                for (Batch* b : {&proto.nearFading[i], &proto.farFading[i]})
+                    if (treePass >= 0 && DrawBatch(*b, *fadingTreeMaterial_, treePass, view, Matrix4x4::identity, false))
+                        ++treeDrawCalls;
+            }
     }
     if (view.shadowPass) return;
     if (c.material) {
@@ -335,13 +343,17 @@ void TerrainDraw::DrawGround(Cache& c, const Matrix4x4& model, const TerrainView
     c.lod.SetRanges(QualitySettings::terrainDetailDistance(), view.maxDistance, finest);
     c.lod.Select(view.eye - origin, [&](const Bounds& b) { return view.frustum.Intersects(Bounds(b.center + origin, b.size())); },
                  c.pieces);
-    c.ground.data.clear();
+    for (Batch& b : c.ground) b.data.clear();
+    float shadowSqr = view.shadowEnd * view.shadowEnd;
     for (const TerrainLod::Piece& p : c.pieces) {
         TerrainLod::Morph m = c.lod.morph(p.level);
-        c.ground.data.insert(c.ground.data.end(), {static_cast<float>(p.x), static_cast<float>(p.z),
-                                                   static_cast<float>(1 << p.level), 0, m.start, m.end, 0, 0, 0, 0, 0, 0});
+        Bounds b = c.lod.PieceBounds(p);
+        b.center += origin;
+        auto& data = c.ground[b.SqrDistance(view.eye) > shadowSqr ? 1 : 0].data;
+        data.insert(data.end(), {static_cast<float>(p.x), static_cast<float>(p.z), static_cast<float>(1 << p.level), 0, m.start,
+                                 m.end, 0, 0, 0, 0, 0, 0});
     }
-    DrawBatch(c.ground, *c.material, 0, view, model, false);
+    for (Batch& b : c.ground) DrawBatch(b, *c.material, 0, view, model, false);
 }
 
 int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const TerrainView& view) {
@@ -358,7 +370,8 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
     if (fading) c.fadedFrame = frame_;
     float shadowSqr = view.maxDistance * view.maxDistance;
     for (Prototype& proto : c.prototypes)
-        for (Batch* b : {&proto.near, &proto.far, &proto.nearFading, &proto.farFading}) b->data.clear();
+        for (int i = 0; i < 2; ++i)
+            for (Batch* b : {&proto.near[i], &proto.far[i], &proto.nearFading[i], &proto.farFading[i]}) b->data.clear();
     c.impostors.data.clear();
 
     // Nearest squares first, so that near trees hide the ones behind them before those are shaded.
@@ -378,10 +391,11 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
             const auto& src = ch.trees[pi];
             auto& states = ch.states[pi];
             Prototype& proto = c.prototypes[pi];
-            Batch& far = proto.hasFar ? proto.far : proto.near;
             for (size_t i = 0, k = 0; i < src.size(); i += 12, ++k) {
                 Vector3 p(src[i] + origin.x, src[i + 1] + origin.y, src[i + 2] + origin.z);
                 Vector3 q = p - view.eye;
+                // Wholly past the shadows: no point of it nearer than its foot less its crown's width.
+                int past = !view.shadowPass && q.magnitude() - proto.cardHalfWidth * src[i + 4] > view.shadowEnd ? 1 : 0;
                 // Instance data as stored, moved to the world and with the dither band it shows.
                 auto emit = [&](int level, float lo, float hi) {
                     if (level == 2) {
@@ -392,8 +406,8 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
                         return;
                     }
                     bool part = lo > 0 || hi < 1;
-                    Batch& b = level == 0 ? (part ? proto.nearFading : proto.near)
-                                          : (part ? (proto.hasFar ? proto.farFading : proto.nearFading) : far);
+                    Batch& b = level == 0 || !proto.hasFar ? (part ? proto.nearFading[past] : proto.near[past])
+                                                           : (part ? proto.farFading[past] : proto.far[past]);
                     size_t at = b.data.size();
                     b.data.insert(b.data.end(), src.begin() + static_cast<long>(i), src.begin() + static_cast<long>(i + 12));
                     b.data[at] = p.x;
@@ -461,7 +475,7 @@ bool TerrainDraw::DrawBatch(Batch& b, const Material& material, int pass, const 
     if (bytes > b.capacity) b.capacity = std::max(bytes, b.capacity * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.data.data());
-    Program* p = device_.UseMaterial(material, pass, flip);
+    Program* p = device_.UseMaterial(material, pass, flip, view.lighting | b.lighting);
     if (!p) return false;
     device_.SetTransform(p, model, view.viewProjection);
     device_.DrawMesh(gm, static_cast<GLsizei>(b.data.size() / 12), b.vao);

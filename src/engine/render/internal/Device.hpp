@@ -83,7 +83,8 @@ public:
     GLuint Framebuffer(RenderTexture* rt);
     GLuint DepthTextureName(RenderTexture* rt);  // 0 when the target has no depth
     // Null when the variant does not compile (logged once).
-    Program* GetProgram(const Shader& s, int pass, uint32_t keywordMask, bool instanced = false);
+    // `lighting`: what the draw does without (Shader::Lighting).
+    Program* GetProgram(const Shader& s, int pass, uint32_t keywordMask, bool instanced = false, uint32_t lighting = 0);
     Program* BuiltinProgram(const std::string& shaderName, int pass = 0);
     // Frees GPU copies of meshes nobody holds any more.
     void CollectGarbage();
@@ -98,7 +99,7 @@ public:
     FrameGlobals globals;
     void GlobalsChanged() { ++globalsStamp_; }
     // Binds the material's pass: program, globals, properties, textures, blend/depth/cull state.
-    Program* UseMaterial(const Material& m, int pass, bool mirrored = false);
+    Program* UseMaterial(const Material& m, int pass, bool mirrored = false, uint32_t lighting = 0);
     Program* UseProgram(Program* p, const ShaderPass& state, const Material* m, bool mirrored = false);
     void SetTransform(Program* p, const Matrix4x4& objectToWorld, const Matrix4x4& viewProjection, bool receiveShadows = true);
     void DrawMesh(GpuMesh* m, GLsizei instances = 0, GLuint vaoOverride = 0);
@@ -129,13 +130,15 @@ private:
         int pass;
         uint32_t mask;
         bool instanced;
+        uint32_t lighting;
         bool operator==(const ProgramKey& o) const {
-            return shader == o.shader && pass == o.pass && mask == o.mask && instanced == o.instanced;
+            return shader == o.shader && pass == o.pass && mask == o.mask && instanced == o.instanced && lighting == o.lighting;
         }
     };
     struct KeyHash {
         size_t operator()(const ProgramKey& k) const {
-            return (k.shader * 1315423911u) ^ (k.pass * 2654435761u) ^ k.mask ^ (k.instanced ? 0x9e3779b9u : 0u);
+            return (k.shader * 1315423911u) ^ (k.pass * 2654435761u) ^ k.mask ^ (k.instanced ? 0x9e3779b9u : 0u) ^
+                   (static_cast<size_t>(k.lighting) << 40);
         }
     };
     std::unordered_map<ProgramKey, std::unique_ptr<Program>, KeyHash> programs_;  // null entries: failed variants

@@ -63,6 +63,8 @@ private:
         bool receiveShadows;
         Program* program;
         bool instanced;  // `program` is the instanced variant
+        uint32_t lighting;  // what `program` does without (Shader::Lighting)
+        bool pastShadows;  // wholly past the shadows' end: its run may do without them too
         uint32_t instance = 0;  // where its InstanceData sits in this pass's list
     };
     // A mesh in the shadow map: its material's ShadowCaster pass, or the
@@ -81,11 +83,14 @@ private:
     void ShadowPass(const View& v);
     void CollectCasters(const View& v, const Light& sun, const Frustum& lightFrustum);
     void DrawCasters(const Matrix4x4& lightVP);
-    Program* ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced);
+    Program* ProgramFor(const Shader& s, int pass, const Material* m, bool allowed, bool& instanced, uint32_t lighting = 0);
+    // What every draw of the view does without: no point lights in view, no shadow map.
+    uint32_t ViewLighting() const;
     void Clear(const Camera& cam, Rect viewport);
     void Collect(const View& v);
     void AddMaterialItems(Renderer& r, const std::vector<std::shared_ptr<Material>>& mats, const Material* fallback,
-                          GpuMesh* mesh, size_t first, size_t count, const Matrix4x4& model, float distance);
+                          GpuMesh* mesh, size_t first, size_t count, const Matrix4x4& model, float distance,
+                          uint32_t lighting, bool pastShadows);
     void DrawItems(const View& v, bool transparent);
     void DrawTerrains(const View& v);
     void DrawSky(const View& v);

@@ -29,6 +29,8 @@ struct TerrainView {
     bool shadowPass = false;
     // The shadow map: trees within `maxDistance` of `eye` across the sun's rays cast.
     Vector3 sunDirection;
+    uint32_t lighting = 0;  // what every draw of the view does without (Shader::Lighting)
+    float shadowEnd = 0;    // what lies wholly farther is drawn without shadows
 };
 
 class TerrainDraw {
@@ -56,10 +58,12 @@ private:
         GLuint vao = 0, instances = 0;
         size_t capacity = 0;
         std::vector<float> data;
+        uint32_t lighting = 0;  // what it does without besides the view's (Shader::Lighting)
     };
+    // Index 0 of each pair: within the shadows' reach; 1: wholly past it.
     struct Prototype {
-        Batch near, far;  // `far` is unused when the kind has no distant model
-        Batch nearFading, farFading;  // trees on their way into or out of a level
+        Batch near[2], far[2];  // `far` is unused when the kind has no distant model
+        Batch nearFading[2], farFading[2];  // trees on their way into or out of a level
         bool hasFar = false;
         float cardHalfWidth = 1, cardHeight = 1;  // the impostor's size at scale 1
     };
@@ -78,7 +82,7 @@ private:
         const TerrainData* data = nullptr;
         uint64_t version = 0;
         TerrainLod lod;
-        Batch ground;
+        Batch ground[2];
         std::vector<TerrainLod::Piece> pieces;
         std::vector<Chunk> chunks;
         std::vector<std::pair<float, size_t>> order;  // this view's squares of trees, by distance
