@@ -586,6 +586,9 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
         drawVp = {0, 0, static_cast<float>(w), static_cast<float>(h)};
     }
     Camera::SetCurrent(&cam);
+    // Other cameras' passes are told apart from the main view's in a benchmark's profile.
+    std::string outerPrefix = profile_.prefix();
+    profile_.SetPrefix(&cam == Camera::main() ? "" : cam.gameObject()->name() + ": ");
     View v = MakeView(cam);
     d_.ForgetMaterial();
     d_.SetDefaultDepthTextures();
@@ -615,6 +618,7 @@ void SceneRenderer::RenderCamera(Camera& cam, RenderTexture* screen) {
         RenderTexture::ReleaseTemporary(temp);
     }
     profile_.Mark("other");
+    profile_.SetPrefix(outerPrefix);
     d_.SetDefaultDepthTextures();
     effectDepth_ = outerDepth;
     BindDepthTexture(outerDepth);

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "engine/render/RenderSystem.hpp"
@@ -24,10 +25,14 @@ public:
         current_ = -1;
         Close();
     }
+    // Passes marked from now on are named `prefix` + name: another camera's ("" for the main one).
+    void SetPrefix(std::string prefix) { prefix_ = std::move(prefix); }
+    const std::string& prefix() const { return prefix_; }
     // Closes the running pass and opens `name`; a name met before adds to it.
-    void Mark(const char* name) {
+    void Mark(const char* pass) {
         Close();
         current_ = -1;
+        std::string name = prefix_ + pass;
         for (size_t i = 0; i < passes_.size(); ++i)
             if (passes_[i].name == name) current_ = static_cast<int>(i);
         if (current_ < 0) {
@@ -70,6 +75,7 @@ private:
     Device& d_;
     std::vector<RenderPassCost> passes_;
     int current_ = -1;
+    std::string prefix_;
     std::chrono::steady_clock::time_point start_;
     double cpu_ = 0;
     int64_t triangles_ = 0;
