@@ -8,6 +8,7 @@
 #zwrite off
 #ztest always
 #cull off
+#include "include/Grading.glsl"
 
 #vertex
 out vec2 vUV;
@@ -19,18 +20,4 @@ void main() {
 #fragment
 in vec2 vUV;
 uniform sampler2D _MainTex;
-uniform float _Exposure;
-uniform float _Saturation;
-uniform float _Contrast;
-uniform vec4 _Tint;
-uniform float _Vignette;
-void main() {
-    vec3 c = texture(_MainTex, vUV).rgb * _Exposure;
-    float luma = dot(c, vec3(0.299, 0.587, 0.114));
-    c = mix(vec3(luma), c, _Saturation);
-    c = (c - 0.5) * _Contrast + 0.5;
-    c *= _Tint.rgb;
-    vec2 q = vUV - 0.5;
-    c *= 1.0 - _Vignette * smoothstep(0.25, 0.75, length(q * vec2(1.25, 1.0)));
-    th_Target = vec4(clamp(c, 0.0, 1.0), 1.0);
-}
+void main() { th_Target = vec4(th_Grade(texture(_MainTex, vUV).rgb, vUV), 1.0); }

@@ -1,6 +1,7 @@
 // The fog of war over a camera's image. Each pixel's point in the world comes
 // from the depth and the ray to its corner of the far plane; its place on the
 // map picks the fog value (0 clear, 1 full fog) that blends the fog colour in.
+// GRADE: the camera's colour grade follows in this same pass.
 #property _MainTex texture white
 #property _FogTex texture white
 #property _FogTextureSize int 128
@@ -10,10 +11,11 @@
 #property _FrustumCornersWS matrix
 #property _CameraWS vector 0 0 0 0
 #property _CameraDir vector 0 0 1 0.3
-#keywords CAMERA_PERSPECTIVE CAMERA_ORTHOGRAPHIC MODE2D MODE3D
+#keywords CAMERA_PERSPECTIVE CAMERA_ORTHOGRAPHIC MODE2D MODE3D GRADE
 #zwrite off
 #ztest always
 #cull off
+#include "include/Grading.glsl"
 
 #vertex
 uniform mat4 _FrustumCornersWS;
@@ -42,12 +44,19 @@ uniform vec4 _MapOffset;
 uniform vec4 _FogColor;
 uniform vec4 _CameraWS;
 uniform vec4 _CameraDir;
+vec4 graded(vec4 c) {
+#ifdef GRADE
+    return vec4(th_Grade(c.rgb, vUV), 1.0);
+#else
+    return c;
+#endif
+}
 void main() {
     vec4 scene = texture(_MainTex, vUV);
     float d = texture(_CameraDepthTexture, vUV).r;
     // The sky is no place on the map.
     if (d >= 0.99999) {
-        th_Target = scene;
+        th_Target = graded(scene);
         return;
     }
 #ifdef CAMERA_ORTHOGRAPHIC
@@ -67,5 +76,5 @@ void main() {
     float inset = 0.5 / float(max(_FogTextureSize, 1));
     uv = clamp(uv, vec2(inset), vec2(1.0 - inset));
     float fog = texture(_FogTex, uv).a * _FogColor.a;
-    th_Target = vec4(mix(scene.rgb, _FogColor.rgb, fog), scene.a);
+    th_Target = graded(vec4(mix(scene.rgb, _FogColor.rgb, fog), scene.a));
 }

@@ -6,6 +6,7 @@
 #include "core/SceneLinks.hpp"
 #include "engine/Engine.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/ColorGrading.hpp"
 #include "engine/render/Material.hpp"
 #include "map/Vector2i.hpp"
 
@@ -91,7 +92,7 @@ private:
 // The fog of war: a square grid of bytes over the map (255 unexplored, 0 in
 // view, the partial level explored), cleared around units and drawn over the
 // image of this object's camera.
-class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHolder {
+class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHolder, public FoldsGrade {
     TH_COMPONENT(FogOfWar, MonoBehaviour)
     static Ref<FogOfWar> current;
 
@@ -176,6 +177,11 @@ class FogOfWar : public MonoBehaviour, public IFogMapStart, public FogValuesHold
     // The image effect: the fog over this camera's image.
     bool HasImageEffect() const override { return material_ != nullptr; }
     void OnRenderImage(RenderTexture& source, RenderTexture& destination) override;
+    // This camera's grade, drawn in the fog's pass (not with the clear-fog layers, drawn after it).
+    bool TakeGrade(const ColorGrading* grade) override {
+        grade_ = clearFog || !material_ || !_camera ? nullptr : grade;
+        return grade_ != nullptr;
+    }
     // The fog over `cam`'s image (this camera's or a secondary one's).
     void RenderFog(RenderTexture& source, RenderTexture& destination, Camera& cam, Transform& camTransform);
     // Rows: the vectors from the camera to the top-left, top-right, bottom-right
@@ -199,6 +205,7 @@ private:
     std::shared_ptr<Material> material_;
     Ref<Transform> _transform;
     Ref<Camera> _camera;
+    const ColorGrading* grade_ = nullptr;  // offered for this camera's image only
     static inline int clearFogCameras_ = 0;
 };
 

@@ -109,6 +109,12 @@ void FogOfWar::RenderFogFull(RenderTexture& source, RenderTexture& destination, 
     }
     m.DisableKeyword(mode == FogOfWarMode::Mode3D ? "MODE2D" : "MODE3D");
     m.EnableKeyword(mode == FogOfWarMode::Mode3D ? "MODE3D" : "MODE2D");
+    if (grade_ && &cam == _camera.get()) {
+        m.EnableKeyword("GRADE");
+        grade_->ApplyTo(m);
+    } else {
+        m.DisableKeyword("GRADE");
+    }
     CustomGraphicsBlit(source, destination, m);
 }
 

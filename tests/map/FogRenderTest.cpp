@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PlayerData.hpp"
+#include "engine/render/ColorGrading.hpp"
 #include "map/FogOfWar.hpp"
 #include "map/FogOfWarUnit.hpp"
 #include "map/MapView.hpp"
@@ -117,6 +118,23 @@ TEST_F(FogImage, AFurtherCameraDrawsTheSameFog) {
     RenderSettings::setFogColor(was);
     Near(At(*cam, {-30, 0, -30}), Color(0, 1, 0), "unexplored, in the air's colour");
     Near(At(*map, {-30, 0, -30}), Color(1, 0, 0), "the map keeps its own");
+}
+
+TEST_F(FogImage, TheCamerasGradeAfterTheFogIsDrawnInTheFogsOwnPass) {
+    Build();
+    Frame();
+    int alone = renderer->lastDrawCalls();
+    auto* grade = cam->gameObject()->AddComponent<ColorGrading>();
+    grade->tint = Color(0.5f, 0.5f, 0.5f, 1);
+    Frame();
+    Near(At(*cam, {20, 0, 20}), Color(0.5f, 0.5f, 0.5f), "in view, graded");
+    Near(At(*cam, {-30, 0, -30}), Color(0.5f, 0, 0), "unexplored, fogged then graded");
+    EXPECT_EQ(renderer->lastDrawCalls(), alone) << "no pass of its own";
+    // With the clear pass the fog is not the last thing drawn: the grade runs on its own.
+    fog->clearFog = true;
+    fog->clearFogMask = LayerMask::GetMask({"Props"});
+    Frame();
+    Near(At(*cam, {-30, 0, -30}), Color(0.5f, 0, 0), "unexplored, with the clear pass");
 }
 
 TEST_F(FogImage, TheClearPassShowsItsLayersThroughTheFog) {

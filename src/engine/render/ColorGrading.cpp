@@ -11,12 +11,16 @@ void ColorGrading::OnRenderImage(RenderTexture& source, RenderTexture& destinati
         Graphics::Blit(source, destination);
         return;
     }
-    material_->SetFloat("_Exposure", exposure);
-    material_->SetFloat("_Saturation", saturation);
-    material_->SetFloat("_Contrast", contrast);
-    material_->SetColor("_Tint", tint);
-    material_->SetFloat("_Vignette", vignette);
+    ApplyTo(*material_);
     Graphics::Blit(source, destination, material_.get());
+}
+
+void ColorGrading::ApplyTo(Material& m) const {
+    m.SetFloat("_Exposure", exposure);
+    m.SetFloat("_Saturation", saturation);
+    m.SetFloat("_Contrast", contrast);
+    m.SetColor("_Tint", tint);
+    m.SetFloat("_Vignette", vignette);
 }
 
 TH_REGISTER(ColorGrading)

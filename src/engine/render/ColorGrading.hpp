@@ -27,9 +27,21 @@ class ColorGrading : public Behaviour {
     }
     bool HasImageEffect() const override { return true; }
     void OnRenderImage(RenderTexture& source, RenderTexture& destination) override;
+    // Sets the grade's values on a material whose shader includes include/Grading.glsl.
+    void ApplyTo(Material& m) const;
 
 private:
     std::shared_ptr<Material> material_;
+};
+
+// An image effect that can grade its own output, sparing the grade a full-screen pass:
+// when it runs just before its camera's last effect, a ColorGrading, the renderer offers
+// it that grade for the run, and takes the offer back (null) after.
+class FoldsGrade {
+public:
+    virtual ~FoldsGrade() = default;
+    // Whether it grades this run; the grade's own pass is then left out.
+    virtual bool TakeGrade(const ColorGrading* grade) = 0;
 };
 
 }  // namespace th

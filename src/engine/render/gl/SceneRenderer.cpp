@@ -6,6 +6,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/loop/Time.hpp"
 #include "engine/loop/World.hpp"
+#include "engine/render/ColorGrading.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/LineRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
@@ -533,8 +534,16 @@ void SceneRenderer::BindDepthTexture(GLuint tex) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::RunEffects(Camera& cam, const std::vector<Component*>& effects, RenderTexture* source,
-                               RenderTexture* final, Rect vp, const FrameGlobals& globals) {
+void SceneRenderer::RunEffects(Camera& cam, std::vector<Component*> effects, RenderTexture* source, RenderTexture* final,
+                               Rect vp, const FrameGlobals& globals) {
+    // A last grade that the effect before it takes into its own pass is not run on its own.
+    FoldsGrade* folder = nullptr;
+    if (effects.size() >= 2)
+        if (auto* grade = dynamic_cast<ColorGrading*>(effects.back()))
+            if (auto* f = dynamic_cast<FoldsGrade*>(effects[effects.size() - 2]); f && f->TakeGrade(grade)) {
+                folder = f;
+                effects.pop_back();
+            }
     RenderTexture* src = source;
     GLuint depth = d_.DepthTextureName(source);
     effectDepth_ = depth;
@@ -552,6 +561,7 @@ void SceneRenderer::RunEffects(Camera& cam, const std::vector<Component*>& effec
         if (src != source) RenderTexture::ReleaseTemporary(src);
         src = dst;
     }
+    if (folder) folder->TakeGrade(nullptr);
     blitViewport = {};
     effectDepth_ = 0;
     RenderTexture::setActive(nullptr);

@@ -94,8 +94,8 @@ private:
     void DrawItems(const View& v, bool transparent);
     void DrawTerrains(const View& v);
     void DrawSky(const View& v);
-    void RunEffects(Camera& cam, const std::vector<Component*>& effects, RenderTexture* source, RenderTexture* final,
-                    Rect viewport, const FrameGlobals& globals);
+    void RunEffects(Camera& cam, std::vector<Component*> effects, RenderTexture* source, RenderTexture* final, Rect viewport,
+                    const FrameGlobals& globals);
     void BindDepthTexture(GLuint tex);
 
     Device& d_;
