@@ -151,6 +151,15 @@ TEST_F(LevelsTest, NothingIsDrawnPastTheDrawDistanceAndTheFogIsFullThere) {
     EXPECT_NEAR(mid.r, 0.2f, 0.04f) << "at the draw distance all fog";
     EXPECT_NEAR(mid.b, 0.9f, 0.04f);
 
+    // A small thing there is not drawn at all (the big one above still is).
+    GameObject* post = AddMesh(Primitives::Box(), white, {0, 0, 597}, {2, 6, 2});
+    Frame();
+    EXPECT_EQ(renderer->lastDrawCalls(), drawn);
+    post->transform()->setPosition({0, 0, 300});
+    Frame();
+    EXPECT_GT(renderer->lastDrawCalls(), drawn) << "nearer, it shows through the fog";
+    post->SetActive(false);
+
     box->transform()->setPosition({0, 0, 700});
     Frame();
     EXPECT_LT(renderer->lastDrawCalls(), drawn) << "past it, not drawn at all";

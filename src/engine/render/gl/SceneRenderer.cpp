@@ -73,6 +73,29 @@ float viewDistance(const Camera& cam) {
 // drawn: far off it is a speck in the fog, and its draw call costs as much as a near one's.
 constexpr float kSmallestShare = 1.0f / 550;
 
+// How much of a surface `d` away shows through the fog, as th_Fog has it (1 with no fog).
+float fogVisibility(float d, float viewEnd) {
+    float f = 1;
+    if (RenderSettings::fog()) {
+        float density = RenderSettings::fogDensity();
+        switch (RenderSettings::fogMode()) {
+            case FogMode::Linear: {
+                float start = RenderSettings::fogStartDistance();
+                f = Mathf::Clamp01((viewEnd - d) / std::max(viewEnd - start, 1e-4f));
+                break;
+            }
+            case FogMode::Exponential: f = std::exp(-density * d); break;
+            case FogMode::ExponentialSquared: f = std::exp(-(density * d) * (density * d)); break;
+        }
+    }
+    float t = Mathf::Clamp01((d - viewEnd * 0.75f) / (viewEnd * 0.25f));
+    return f * (1 - t * t * (3 - 2 * t));
+}
+// Where less than this shows through, nothing differs from the fog by a step of colour: a
+// small mesh there is not drawn (a large one stays, lest the sky show where it stood).
+constexpr float kLeastVisible = 1.0f / 128;
+constexpr float kSmallFogged = 1.0f / 50;
+
 // Numbers the instanced entries of `items` in order and lists their matrices.
 template <class T>
 void packInstances(std::vector<T>& items, std::vector<InstanceData>& out) {
@@ -411,7 +434,11 @@ void SceneRenderer::Collect(const View& v) {
         if (lim > 0 && dist > lim) continue;
         if (!v.frustum.Intersects(b)) continue;
         float eyeDist = Vector3::Distance(b.center, v.eye);
-        if (r->kind() == Renderer::Kind::Mesh && b.extents.magnitude() < eyeDist * v.halfHeight * kSmallestShare) continue;
+        if (r->kind() == Renderer::Kind::Mesh) {
+            float size = b.extents.magnitude(), view = eyeDist * v.halfHeight;
+            if (size < view * kSmallestShare) continue;
+            if (size < view * kSmallFogged && fogVisibility(eyeDist - size, v.far) < kLeastVisible) continue;
+        }
         r->MarkVisible();
         bool pastShadows = eyeDist - b.extents.magnitude() > shadowEnd;
         switch (r->kind()) {
