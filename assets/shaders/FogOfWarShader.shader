@@ -29,6 +29,9 @@ void main() {
     vRay = cornerRow(int(th_Position.z + 0.5));
     // The rows' mean is the view axis out to the far plane.
     vFar = (cornerRow(0) + cornerRow(1) + cornerRow(2) + cornerRow(3)) * 0.25;
+#ifndef CAMERA_ORTHOGRAPHIC
+    vRay /= max(length(vFar), 1e-4);  // per metre of eye depth
+#endif
     gl_Position = th_MatrixVP * vec4(th_Position.xy, 0.0, 1.0);
 }
 
@@ -54,17 +57,11 @@ vec4 graded(vec4 c) {
 void main() {
     vec4 scene = texture(_MainTex, vUV);
     float d = texture(_CameraDepthTexture, vUV).r;
-    // The sky is no place on the map.
-    if (d >= 0.99999) {
-        th_Target = graded(scene);
-        return;
-    }
 #ifdef CAMERA_ORTHOGRAPHIC
     float eye = mix(_CameraDir.w, th_ProjectionParams.z, d);
     vec3 world = _CameraWS.xyz + (vRay - vFar) + _CameraDir.xyz * eye;
 #else
-    float far = max(length(vFar), 1e-4);
-    vec3 world = _CameraWS.xyz + vRay * (LinearEyeDepth(d) / far);
+    vec3 world = _CameraWS.xyz + vRay * LinearEyeDepth(d);
 #endif
 #ifdef MODE2D
     vec2 plane = world.xy;
@@ -75,6 +72,7 @@ void main() {
     // Half a cell in from the edge, so the outermost (never cleared) cells cover the rest.
     float inset = 0.5 / float(max(_FogTextureSize, 1));
     uv = clamp(uv, vec2(inset), vec2(1.0 - inset));
-    float fog = texture(_FogTex, uv).a * _FogColor.a;
+    // The sky is no place on the map. (No early return: a software GPU would run both sides.)
+    float fog = texture(_FogTex, uv).a * _FogColor.a * (1.0 - step(0.99999, d));
     th_Target = graded(vec4(mix(scene.rgb, _FogColor.rgb, fog), scene.a));
 }
