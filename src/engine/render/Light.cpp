@@ -62,7 +62,7 @@ struct Preset {
 };
 constexpr Preset kPresets[] = {
     {30, 512, false, 25, 90, 600, 48, 2, 0.6f},
-    {50, 1024, true, 40, 140, 800, 64, 1, 0.85f},
+    {50, 1024, false, 40, 140, 800, 64, 1, 0.85f},
     {80, 2048, true, 70, 220, 1000, 96, 1, 1.0f},
 };
 void applyPreset(Quality& q, int level) {
