@@ -394,8 +394,11 @@ int TerrainDraw::CollectTrees(Terrain& t, Cache& c, Vector3 origin, const Terrai
             for (size_t i = 0, k = 0; i < src.size(); i += 12, ++k) {
                 Vector3 p(src[i] + origin.x, src[i + 1] + origin.y, src[i + 2] + origin.z);
                 Vector3 q = p - view.eye;
-                // Wholly past the shadows: no point of it nearer than its foot less its crown's width.
-                int past = !view.shadowPass && q.magnitude() - proto.cardHalfWidth * src[i + 4] > view.shadowEnd ? 1 : 0;
+                // Wholly past the shadows: every point of it lies within its crown's width of the
+                // upright from its foot to its top, so none is nearer than that line less the width.
+                float up = Mathf::Clamp(-q.y, 0.0f, proto.cardHeight * src[i + 5]);
+                float nearest = Vector3(q.x, q.y + up, q.z).magnitude() - proto.cardHalfWidth * src[i + 4];
+                int past = !view.shadowPass && nearest > view.shadowEnd ? 1 : 0;
                 // Instance data as stored, moved to the world and with the dither band it shows.
                 auto emit = [&](int level, float lo, float hi) {
                     if (level == 2) {
