@@ -602,22 +602,39 @@ TEST(TowCrane, TheBoomRisesFifteenDegreesAtMostAndTheRopeOvershootsByOneStep) {
     EXPECT_GE(shortest, 1 - 1.01f * Time::fixedDeltaTime());
 }
 
-TEST(TowTruckUpgrades, SteeringLevelFiveSpeedsTheCraneAndEngineLevelTwoAddsTenPercent) {
+// The shipped tow truck: its upgrades apply once (it carries only the tow
+// truck's kind of the shared upgrade component), and the steering level speeds its crane.
+TEST(TowTruckUpgrades, TheShippedTruckTakesEachLevelOnceAndItsSteeringLevelSpeedsTheCrane) {
     TestWorld w;
-    Fork f(w);
-    Crane c(f);
-    auto car = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
-    car->steerUpgrade = 5;
-    car->engineUpgrade = 2;
-    car->brakeUpgrade = 0;
-    f.kit.gm->currentPlayerCarInfo = car;
-    float torque = f.vc->engineTorque, brake = f.vc->brakeTorque;
-    f.truck->gameObject()->AddComponent<TowTruckModification>();
-    Steps(w, 2);
-    EXPECT_FLOAT_EQ(c.crane->sensitivity, 1.25f);
-    EXPECT_FLOAT_EQ(c.crane->handSensitivity, 0.3f + 0.5f / 70);
-    EXPECT_FLOAT_EQ(f.vc->engineTorque, torque * 1.1f);
-    EXPECT_FLOAT_EQ(f.vc->brakeTorque, brake);
+    PlayerData* pd = w.Add<PlayerData>("PlayerData");
+    w.Step();
+    struct Case {
+        int engine, brake, steer;
+        float torque, brakes, boom, hand;
+    };
+    float torque0 = 0, brake0 = 0;
+    for (Case c : {Case{0, 0, 0, 1, 1, 1, 0.3f}, Case{2, 1, 5, 1.1f, 1.05f, 1.25f, 0.3f + 0.5f / 70}}) {
+        SCOPED_TRACE(c.steer);
+        auto record = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
+        record->engineUpgrade = c.engine;
+        record->brakeUpgrade = c.brake;
+        record->steerUpgrade = c.steer;
+        pd->playerCars = {record};
+        GameObject* truck = InstantiatePrefab(std::string("game/vehicles/tow_truck"));
+        ASSERT_NE(truck, nullptr);
+        EXPECT_EQ(truck->GetComponents<Modifications>().size(), 1u);
+        ASSERT_NE(truck->GetComponent<TowTruckModification>(), nullptr);
+        w.Step(2);
+        auto* vc = truck->GetComponent<VehicleController>();
+        auto* crane = truck->GetComponent<Manipulator>();
+        if (c.engine == 0) torque0 = vc->engineTorque, brake0 = vc->brakeTorque;
+        ASSERT_GT(torque0, 0);
+        EXPECT_FLOAT_EQ(vc->engineTorque, torque0 * c.torque);
+        EXPECT_FLOAT_EQ(vc->brakeTorque, brake0 * c.brakes);
+        EXPECT_FLOAT_EQ(crane->sensitivity, c.boom);
+        EXPECT_FLOAT_EQ(crane->handSensitivity, c.hand);
+        DestroyImmediate(truck);
+    }
 }
 
 TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
