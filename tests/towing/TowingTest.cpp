@@ -15,6 +15,7 @@
 #include "towing/TowCrane.hpp"
 #include "towing/TowingLinks.hpp"
 #include "logging/ManipulatorScrollbar.hpp"
+#include "logging/Stabilisers.hpp"
 #include "engine/render/Render.hpp"
 #include "core/PlayerCar.hpp"
 
@@ -226,6 +227,86 @@ TEST(TowFork, DetachLetsGoThroughTheTowMode) {
     Steps(w, 2);
     EXPECT_EQ(car->State(), EvacuationState::Decoupled);
     EXPECT_EQ(f.label->text, "ATTACH");
+}
+
+// The guards against the physics engine's jumps ride only on the coupled car:
+// on at the coupling, off at the release. A logging truck with logs on its bed,
+// laid out so its rule's tow point (9 m ahead of it, 2 m down) meets the fork.
+TEST(TowedCarGuards, TheCoupledCarCarriesTheGuardsUntilItsReleaseAndItsLogsStayOnItsBed) {
+    TestWorld w;
+    Fork f(w);
+    f.truck->gameObject()->AddComponent<TowedCarGuards>();
+    Vector3 hand = f.tow->carHand->position();
+    CarEvacuation* truck = Car(w, "BrokenLoggingTruck", hand - Vector3(0, 1.99f, 8.96f));
+    truck->gameObject()->AddComponent<TowedTrailer>();  // as the map's cars roll behind the truck
+    auto* cab = truck->GetComponent<BoxCollider>();
+    cab->center = {0, 1.99f + 0.7f, 8.96f - 0.35f - 2};
+    GameObject* model = Child(truck->gameObject(), "Model", {0, 1.99f, 6.6f});
+    auto* bed = Child(model, "Bed", {0, 0.2f, -3})->AddComponent<BoxCollider>();
+    bed->size = {2.2f, 0.2f, 4};
+    GameObject* load = Child(model, "Load");
+    std::vector<GameObject*> logs;
+    for (float x : {-0.5f, 0.5f}) {
+        GameObject* log = Child(load, "Log", {x, 0.6f, -3});
+        log->AddComponent<BoxCollider>()->size = {0.45f, 0.45f, 3.5f};
+        logs.push_back(log);
+    }
+    CarEvacuation* bystander = Car(w, "BrokenUAZ", {8, 0, 60});
+    auto logsHaveBodies = [&] {
+        int n = 0;
+        for (GameObject* l : logs) n += l->GetComponent<Rigidbody>() != nullptr;
+        return n;
+    };
+    auto guards = [](CarEvacuation* c) {
+        GameObject* g = c->gameObject();
+        return int(g->GetComponents<VehicleJumpDamper>().size()) + int(g->GetComponents<TowedTruckColliderFlicker>().size()) +
+               int(g->GetComponents<TowedLoadBodies>().size());
+    };
+    Steps(w, 3);
+    EXPECT_EQ(guards(truck), 0);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(truck));
+    EXPECT_EQ(guards(truck), 3);
+    EXPECT_EQ(guards(bystander), 0);
+
+    Seconds(w, 1.6);
+    auto* damper = truck->GetComponent<VehicleJumpDamper>();
+    ASSERT_NE(damper, nullptr);
+    EXPECT_TRUE(damper->running());
+    EXPECT_FALSE(damper->stripped);
+    EXPECT_FALSE(cab->enabled());  // off from 1.5 s while towed
+    EXPECT_TRUE(bed->enabled());
+    EXPECT_EQ(logsHaveBodies(), 0);
+    Seconds(w, 1.6);
+    EXPECT_EQ(logsHaveBodies(), 2);
+    Seconds(w, 2);
+    // Bodies of their own, lying on the bed, held by the real joint at the fork.
+    for (GameObject* l : logs) {
+        Vector3 onBed = bed->transform()->InverseTransformPoint(l->transform()->position());
+        EXPECT_GT(onBed.y, 0.2f) << "fell through the bed";
+        EXPECT_LT(onBed.y, 0.6f);
+    }
+    EXPECT_TRUE(f.Coupled(truck));
+
+    f.vc->towOn = false;
+    Steps(w, 2);
+    EXPECT_EQ(truck->State(), EvacuationState::Decoupled);
+    EXPECT_EQ(guards(truck), 0);
+    EXPECT_TRUE(cab->enabled());
+    EXPECT_EQ(logsHaveBodies(), 0);
+    ASSERT_NE(truck->rb.get(), nullptr);
+
+    // Coupled again after the cool-down: one set of guards, the logs' wait anew.
+    Seconds(w, 3.1);
+    f.vc->towOn = true;
+    Steps(w, 2);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(truck));
+    EXPECT_EQ(guards(truck), 3);
+    Seconds(w, 2.5);
+    EXPECT_EQ(logsHaveBodies(), 0);
 }
 
 TEST(TowJoint, TheFirstRuleTheNameHoldsSetsAnchorsAxesAndLimits) {

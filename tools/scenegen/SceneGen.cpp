@@ -1526,8 +1526,8 @@ private:
         const std::string paint = "vehicles/" + k["paint"].get<std::string>();
         double cab = k["cab"].get<double>() * L, bodyBottom = r + 0.15;
         auto part = [&](const std::string& name, const std::string& mesh, const std::string& mat, Json pos, Json scale,
-                        Json rot = nullptr) {
-            Json p = shape(name, mesh, mat, pos, scale, rot, false);
+                        Json rot = nullptr, bool solid = false) {
+            Json p = shape(name, mesh, mat, pos, scale, rot, solid);
             p["layer"] = "Vehicle";
             children(model).push_back(p);
         };
@@ -1542,10 +1542,31 @@ private:
         if (k.value("tank", false)) {
             part("Tank", "cylinder", "vehicles/tank", vec(0, bodyBottom + 0.75, rearZ), vec(W * 0.85, rearLen / 2, 1.4), vec(90, 0, 0));
         } else if (k.value("bunks", false)) {
-            part("Bed", "box", "vehicles/frame", vec(0, bodyBottom + 0.1, rearZ), vec(W, 0.2, rearLen));
+            // Solid, so the load stays on them while the truck's own collider is off under tow.
+            part("Bed", "box", "vehicles/frame", vec(0, bodyBottom + 0.1, rearZ), vec(W, 0.2, rearLen), nullptr, true);
             for (double z : {rearZ - rearLen * 0.35, rearZ + rearLen * 0.35})
                 for (double x : {-1.0, 1.0})
-                    part("Stake", "box", "vehicles/steel", vec(x * (W / 2 - 0.1), bodyBottom + 0.8, z), vec(0.12, 1.4, 0.12));
+                    part("Stake", "box", "vehicles/steel", vec(x * (W / 2 - 0.1), bodyBottom + 0.8, z), vec(0.12, 1.4, 0.12),
+                         nullptr, true);
+            // The load it broke down with: parts of the truck until it has been towed a while.
+            Json load = object("Load");
+            load["layer"] = "Vehicle";
+            const double d = 0.4, len = rearLen - 0.3, floor = bodyBottom + 0.2;
+            int n = 0;
+            for (auto [x, y] : {std::pair{-0.45, 0.0}, {0.0, 0.0}, {0.45, 0.0}, {-0.225, 1.0}, {0.225, 1.0}}) {
+                Json log = object("Log " + std::to_string(++n));
+                log["layer"] = "Vehicle";
+                log["position"] = vec(x, floor + d / 2 + y * d * 0.87, rearZ);
+                Json col = component("BoxCollider");
+                col["size"] = vec(d * 0.92, d * 0.92, len);
+                col["material"] = {{"dynamicFriction", 0.9}, {"staticFriction", 0.9}, {"frictionCombine", "Maximum"}};
+                components(log).push_back(col);
+                Json mesh = shape("Mesh", "cylinder", "demo/log", vec(0, 0, 0), vec(d, len / 2, d), vec(90, 0, 0), false);
+                mesh["layer"] = "Vehicle";
+                children(log).push_back(mesh);
+                children(load).push_back(log);
+            }
+            children(model).push_back(load);
         } else if (cab < L * 0.45) {
             part("Bed", "box", paint, vec(0, bodyBottom + 0.45, rearZ), vec(W, 0.9, rearLen));
         } else {
