@@ -115,6 +115,11 @@ void Manipulator::StretchRope(float input) {
 
 // ---- upgrades ----
 
+const PlayerCar* TowTruckModification::Record() const {
+    if (GameManager* gm = GameManager::instance.get(); gm && gm->currentPlayerCarInfo) return gm->currentPlayerCarInfo.get();
+    return Modifications::Record();
+}
+
 void TowTruckModification::DoModification() {
     AddTorques();
     if (auto* crane = GetComponent<Manipulator>()) {

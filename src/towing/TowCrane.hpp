@@ -69,6 +69,11 @@ class TowTruckModification : public Modifications {
         Super::Reflect(v);
     }
     void DoModification() override;
+
+protected:
+    // The record of the vehicle being driven: a mission's tow truck that the
+    // table does not hold has no upgrades, not those of the free-ride vehicle.
+    const PlayerCar* Record() const override;
 };
 
 }  // namespace th

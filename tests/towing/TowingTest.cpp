@@ -716,6 +716,24 @@ TEST(TowTruckUpgrades, TheShippedTruckTakesEachLevelOnceAndItsSteeringLevelSpeed
         EXPECT_FLOAT_EQ(crane->handSensitivity, c.hand);
         DestroyImmediate(truck);
     }
+    // In a mission the truck is the game manager's vehicle: with no record of
+    // its own it starts with a fresh one's levels, not the free-ride vehicle's.
+    auto kirovets = std::make_shared<PlayerCar>(CarType::Kirovets, 0, true, 100.0f, 100.0f);
+    kirovets->engineUpgrade = 4;
+    kirovets->current = true;
+    pd->playerCars = {kirovets};
+    PlayerData::currentCar = 0;
+    GameObject* hub = w.Create("GameManager");
+    hub->SetActive(false);  // never started: only its record of the vehicle is wanted
+    auto* gm = hub->AddComponent<GameManager>();
+    auto fresh = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
+    fresh->engineUpgrade = 0;
+    gm->currentPlayerCarInfo = fresh;
+    GameManager::instance = gm;
+    GameObject* truck = InstantiatePrefab(std::string("game/vehicles/tow_truck"));
+    w.Step(2);
+    EXPECT_FLOAT_EQ(truck->GetComponent<VehicleController>()->engineTorque, torque0);
+    GameManager::instance = nullptr;
 }
 
 TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
