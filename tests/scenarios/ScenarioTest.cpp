@@ -51,6 +51,29 @@ TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGua
                 value("time"), top, value("guardCorrections"));
 }
 
+// The tow truck's half: a car on the fork for over five minutes of road, its
+// guards on from the coupling.
+TEST_F(Scenario, TheTowTruckWithACoupledCarDrivesFiveMinutesWithNoJumpPastItsGuards) {
+    std::string out;
+    ASSERT_EQ(Play("soak_tow.txt", out, 30000), 0) << out;
+    std::vector<double> times;
+    for (size_t at = out.find("time = "); at != std::string::npos; at = out.find("time = ", at + 1))
+        times.push_back(std::stod(out.substr(at + 7)));
+    ASSERT_EQ(times.size(), 2u) << out;
+    auto value = [&](const std::string& name) {
+        size_t at = out.find(name + " = ");
+        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
+    };
+    EXPECT_GE(times[1] - times[0], 300) << "seconds coupled";
+    EXPECT_EQ(value("guardMissedJumps"), 0) << out;
+    double top = value("guardTopSpeed");
+    EXPECT_GT(top, 3);
+    EXPECT_LT(top, 8) << "m/s: faster than the truck tows is a body thrown by the physics";
+    EXPECT_EQ(out.find("fell out of the world"), std::string::npos) << out;
+    std::printf("soak: tow truck and a coupled car, %.0f s coupled, largest speed %.1f m/s, %.0f jumps corrected\n",
+                times[1] - times[0], top, value("guardCorrections"));
+}
+
 TEST_F(Scenario, RefuellingABreakdownTheRescueToTheRepairPadAndThePauseMenu) {
     std::string out;
     ASSERT_EQ(Play("stations.txt", out, 20000), 0) << out;
