@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/ObjectPool.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/ui/UI.hpp"
 #include "engine/vehicle/Vehicle.hpp"
 #include "support/PhysicsFixtures.hpp"
@@ -307,6 +308,61 @@ TEST(TowedCarGuards, TheCoupledCarCarriesTheGuardsUntilItsReleaseAndItsLogsStayO
     EXPECT_EQ(guards(truck), 3);
     Seconds(w, 2.5);
     EXPECT_EQ(logsHaveBodies(), 0);
+}
+
+// On a gamepad the attach button (B) also works tow mode: on from driving,
+// off again when there is nothing on the fork to take; with a car to take or
+// on the fork the press is the attach button's.
+TEST(TowModeButton, ThePadsAttachButtonSwitchesTowModeOnAndOffWhenTheForkHasNothingToTake) {
+    TestWorld w;
+    Fork f(w);
+    f.kit.gm->playerTransform = f.truck->transform();
+    f.kit.gm->playerCarController = f.vc;
+    auto* mode = w.Create("TowButton")->AddComponent<TowModeButton>();
+    auto pressB = [&] {
+        Input::SimulateGamepadButton(GamepadButton::B, true);
+        Steps(w, 1);
+        Input::SimulateGamepadButton(GamepadButton::B, false);
+        Steps(w, 1);
+    };
+    f.vc->towOn = false;
+    Steps(w, 2);
+    pressB();
+    EXPECT_TRUE(f.vc->towOn);
+    EXPECT_TRUE(f.kit.Shown("towGUI"));
+    Steps(w, 2);
+    ASSERT_FALSE(f.attach->interactable);  // nothing at the fork
+    pressB();
+    EXPECT_FALSE(f.vc->towOn);
+    EXPECT_FALSE(f.kit.Shown("towGUI"));
+
+    // A car at the fork: the press is the attach button's, and tow mode stays on.
+    CarEvacuation* car = f.CarAtFork();
+    mode->SetTowMode(true);
+    Steps(w, 3);
+    ASSERT_TRUE(f.attach->interactable);
+    pressB();
+    EXPECT_TRUE(f.vc->towOn);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(car));
+    pressB();
+    EXPECT_TRUE(f.vc->towOn) << "DETACH is the attach button's";
+    EXPECT_TRUE(f.Coupled(car));
+
+    // The keyboard's E is the tow button's own key: this path leaves it alone.
+    Input::SimulateKey(KeyCode::E, true);
+    Steps(w, 1);
+    Input::SimulateKey(KeyCode::E, false);
+    Steps(w, 1);
+    EXPECT_TRUE(f.vc->towOn);
+
+    // While the game stands (a menu up), B is the menu's "back".
+    f.vc->towOn = false;
+    Time::setTimeScale(0);
+    pressB();
+    Time::setTimeScale(1);
+    EXPECT_FALSE(f.vc->towOn);
 }
 
 TEST(TowJoint, TheFirstRuleTheNameHoldsSetsAnchorsAxesAndLimits) {
