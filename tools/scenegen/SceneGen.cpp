@@ -967,8 +967,10 @@ private:
                 for (auto& cp : Chain(g["chain"])) targets.push_back(cp["position"]);
             else
                 targets.push_back(P(g["at"]).position);
+            // Facing down the shortest road to the goal, unless the mission means another way.
+            const double yaw = m.value("startFacing", std::string()) == "place" ? start.yaw : StartYaw(start, targets);
             Json st = object("Start");
-            place(st, start.position, StartYaw(start, targets));
+            place(st, start.position, yaw);
             children(mo).push_back(st);
 
             Json goal = object("Goal");
@@ -1023,7 +1025,7 @@ private:
                 timed.push_back(n);
                 times.push_back(m["countdown"].get<double>());
             }
-            TowMission(n, start.position, StartYaw(start, targets), base, mo);
+            TowMission(n, start.position, yaw, base, mo);
             tasks.push_back(TaskRecord(m, base + "/Goal", radius, base + "/Start", base));
             children(root).push_back(mo);
         }
