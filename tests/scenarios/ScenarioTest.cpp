@@ -7,6 +7,14 @@
 using namespace th;
 using th::test::Scenario;
 
+namespace {
+// The first value a script printed as "NAME = VALUE", or -1.
+double Printed(const std::string& out, const std::string& name) {
+    size_t at = out.find(name + " = ");
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
+}
+}  // namespace
+
 TEST_F(Scenario, TheFirstMissionIsWonFromTheMenuWithKeysAloneAndTheNextStartKeepsTheProgress) {
     std::string out;
     ASSERT_EQ(Play("mission1.txt", out), 0) << out;
@@ -37,10 +45,7 @@ TEST_F(Scenario, ALoadedTruckStuckInDeepMudIsWinchedOut) {
 TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGuards) {
     std::string out;
     ASSERT_EQ(Play("soak_kirovets.txt", out, 30000), 0) << out;
-    auto value = [&](const std::string& name) {
-        size_t at = out.find(name + " = ");
-        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
-    };
+    auto value = [&](const std::string& name) { return Printed(out, name); };
     EXPECT_GE(value("time"), 300);
     EXPECT_EQ(value("guardMissedJumps"), 0) << out;
     double top = value("guardTopSpeed");
@@ -60,10 +65,7 @@ TEST_F(Scenario, TheTowTruckWithACoupledCarDrivesFiveMinutesWithNoJumpPastItsGua
     for (size_t at = out.find("time = "); at != std::string::npos; at = out.find("time = ", at + 1))
         times.push_back(std::stod(out.substr(at + 7)));
     ASSERT_EQ(times.size(), 2u) << out;
-    auto value = [&](const std::string& name) {
-        size_t at = out.find(name + " = ");
-        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
-    };
+    auto value = [&](const std::string& name) { return Printed(out, name); };
     EXPECT_GE(times[1] - times[0], 300) << "seconds coupled";
     EXPECT_EQ(value("guardMissedJumps"), 0) << out;
     double top = value("guardTopSpeed");
