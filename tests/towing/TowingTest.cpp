@@ -6,6 +6,7 @@
 
 #include "core/ObjectPool.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/ui/UI.hpp"
 #include "engine/vehicle/Vehicle.hpp"
 #include "support/PhysicsFixtures.hpp"
@@ -363,6 +364,32 @@ TEST(TowModeButton, ThePadsAttachButtonSwitchesTowModeOnAndOffWhenTheForkHasNoth
     pressB();
     Time::setTimeScale(1);
     EXPECT_FALSE(f.vc->towOn);
+}
+
+// While towing the tow set and the winch set are both up on the left of the
+// screen (a stuck tow is winched out): no control of one lies over the other's.
+TEST(TowHud, TheTowSetsControlsAndTheWinchSetsLieClearOfEachOther) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    w.LoadScene(std::string("game"));
+    w.Step(2);
+    GameObject* hud = Console::FindObject("/HUD");
+    GameObject* winch = Console::FindObject("/WinchHUD");
+    ASSERT_TRUE(hud && winch);
+    for (const char* set : {"Driving", "Driving/Tow", "Driving/TowCar"}) hud->transform()->Find(set)->gameObject()->SetActive(true);
+    winch->transform()->Find("Set")->gameObject()->SetActive(true);
+    w.Step();
+    auto controls = [](GameObject* root, const char* set) {
+        std::vector<Selectable*> out = root->transform()->Find(set)->gameObject()->GetComponentsInChildren<Selectable>();
+        EXPECT_FALSE(out.empty()) << set;
+        return out;
+    };
+    auto tow = controls(hud, "Driving/Tow"), towCar = controls(hud, "Driving/TowCar");
+    tow.insert(tow.end(), towCar.begin(), towCar.end());
+    for (Selectable* a : tow)
+        for (Selectable* b : controls(winch, "Set"))
+            EXPECT_FALSE(a->GetComponent<RectTransform>()->screenRect().Overlaps(b->GetComponent<RectTransform>()->screenRect()))
+                << a->transform()->path() << " over " << b->transform()->path();
 }
 
 TEST(TowJoint, TheFirstRuleTheNameHoldsSetsAnchorsAxesAndLimits) {
