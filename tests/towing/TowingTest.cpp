@@ -844,6 +844,15 @@ TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
         ASSERT_NE(box, nullptr);
         EXPECT_NEAR(box->center.z + box->size.z / 2 - towPoint.z, 0.35f, 0.02f);
         EXPECT_NEAR(box->center.x, towPoint.x, 0.01f);
+        // The log truck's load lies on a bed of its own, which stays solid while
+        // the truck's collider is off under tow.
+        if (rule && std::string(rule->text) == "LoggingTruck") {
+            Transform* load = g->transform()->Find("Model/Load");
+            ASSERT_NE(load, nullptr);
+            EXPECT_GE(load->childCount(), 3);
+            for (int i = 0; i < load->childCount(); ++i) EXPECT_NE(load->GetChild(i)->GetComponent<BoxCollider>(), nullptr);
+            EXPECT_NE(g->transform()->Find("Model/Bed")->GetComponent<BoxCollider>(), nullptr);
+        }
     }
     EXPECT_EQ(cars, 7);  // five in the four missions, two in free ride
     EXPECT_EQ(rulesUsed.size(), 6u);
