@@ -10,7 +10,6 @@
 namespace th {
 
 class CarEvacuation;
-class Collider;
 class Text;
 class TowController;
 

@@ -1556,16 +1556,13 @@ private:
             const double d = 0.4, len = rearLen - 0.3, floor = bodyBottom + 0.2;
             int n = 0;
             for (auto [x, y] : {std::pair{-0.45, 0.0}, {0.0, 0.0}, {0.45, 0.0}, {-0.225, 1.0}, {0.225, 1.0}}) {
-                Json log = object("Log " + std::to_string(++n));
+                // A log as the trucks carry them, its body given only under tow.
+                Json log = LogBody("Log " + std::to_string(++n), "Untagged", vec(x, floor + d / 2 + y * d * 0.87, rearZ), d, len, 300);
+                Json& comps = components(log);
+                comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                           [](const Json& c) { return c.value("component", "") == "Rigidbody"; }),
+                            comps.end());
                 log["layer"] = "Vehicle";
-                log["position"] = vec(x, floor + d / 2 + y * d * 0.87, rearZ);
-                Json col = component("BoxCollider");
-                col["size"] = vec(d * 0.92, d * 0.92, len);
-                col["material"] = {{"dynamicFriction", 0.9}, {"staticFriction", 0.9}, {"frictionCombine", "Maximum"}};
-                components(log).push_back(col);
-                Json mesh = shape("Mesh", "cylinder", "demo/log", vec(0, 0, 0), vec(d, len / 2, d), vec(90, 0, 0), false);
-                mesh["layer"] = "Vehicle";
-                children(log).push_back(mesh);
                 children(load).push_back(log);
             }
             children(model).push_back(load);
