@@ -540,6 +540,7 @@ TEST(EvacuationZones, ACoupledCarShowsThePromptAndCountsOnceReleasedOncePerStay)
     car->ChangeState(EvacuationState::Decoupled);
     Steps(w, 1);
     EXPECT_EQ(y.count(), 1);
+    EXPECT_FALSE(y.prompts[0]->activeSelf()) << "let go: nothing left to detach";
     Seconds(w, 3);
     EXPECT_EQ(y.count(), 1);  // once per stay
     EXPECT_TRUE(car->rb->isKinematic);
@@ -552,7 +553,7 @@ TEST(EvacuationZones, ACoupledCarShowsThePromptAndCountsOnceReleasedOncePerStay)
     car->transform()->setPosition({-4, 0, 0});
     Steps(w, 2);
     EXPECT_EQ(y.count(), 1);
-    EXPECT_TRUE(y.prompts[0]->activeSelf());
+    EXPECT_FALSE(y.prompts[0]->activeSelf());
 }
 
 TEST(EvacuationZones, TwoYardsHoldingTheSameCarEachCountIt) {
@@ -561,8 +562,8 @@ TEST(EvacuationZones, TwoYardsHoldingTheSameCarEachCountIt) {
     Car(w, "BrokenVolga", {4, 0, 0});  // where the yards overlap, never coupled
     Steps(w, 2);
     EXPECT_EQ(y.count(), 2);
-    EXPECT_TRUE(y.prompts[0]->activeSelf());
-    EXPECT_TRUE(y.prompts[1]->activeSelf());
+    EXPECT_FALSE(y.prompts[0]->activeSelf()) << "the prompt is for a car on the fork";
+    EXPECT_FALSE(y.prompts[1]->activeSelf());
 }
 
 TEST(TowedCar, KnocksAreReportedFromSixExceptWithLogsOrWhileBlocked) {
