@@ -32,7 +32,7 @@ class Modifications : public MonoBehaviour {
 
 protected:
     void AddTorques();
-    const PlayerCar* Record() const;
+    virtual const PlayerCar* Record() const;
 };
 
 // The harvester: its steering level speeds its crane instead of its steering.

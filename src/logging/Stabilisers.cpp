@@ -21,12 +21,12 @@ void setRotationFrozen(Rigidbody& b, bool frozen) {
 }
 
 // Removes the object's own components of these types (by name: several are
-// other machines' parts), at once.
+// other machines' parts), at once; each once, though it be of two of them.
 void removeTypes(GameObject* g, std::initializer_list<std::string_view> names) {
     std::vector<Component*> doomed;
     for (auto& c : g->components())
-        for (std::string_view n : names)
-            if (c->typeDesc().IsA(n)) doomed.push_back(c.get());
+        if (std::any_of(names.begin(), names.end(), [&](std::string_view n) { return c->typeDesc().IsA(n); }))
+            doomed.push_back(c.get());
     for (Component* c : doomed) DestroyImmediate(c);
 }
 
@@ -47,6 +47,7 @@ void JumpDamper::OnDisable() {
 
 void JumpDamper::StartLoop() {
     if (!SelfRigidbody) SelfRigidbody = GetComponent<Rigidbody>();  // unset: the object's own body
+    if (Rigidbody* b = SelfRigidbody.get(); b && startFromBody) oldVelocity = b->velocity();
     running_ = true;
     StartCoroutine(Loop());
 }
@@ -230,13 +231,16 @@ void TowedLoadBodies::FixedUpdate() {
         }
     } else {
         timerForRBEnabling = 0;
-        if (logsWithRigidbody) {
-            for (auto& log : logGameobjects)
-                if (GameObject* g = log.get())
-                    if (auto* b = g->GetComponent<Rigidbody>()) DestroyImmediate(b);
-            logsWithRigidbody = false;
-        }
+        DropBodies();
     }
+}
+
+void TowedLoadBodies::DropBodies() {
+    if (!logsWithRigidbody) return;
+    for (auto& log : logGameobjects)
+        if (GameObject* g = log.get())
+            if (auto* b = g->GetComponent<Rigidbody>()) DestroyImmediate(b);
+    logsWithRigidbody = false;
 }
 
 namespace {

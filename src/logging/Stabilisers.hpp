@@ -24,6 +24,9 @@ class JumpDamper : public MonoBehaviour {
     int corrections = 0;            // jumps undone so far
     int missedJumps = 0;            // jumps between a sample and its correction, which the loop cannot see
     float topSpeed = 0;             // m/s, the fastest sampled
+    // The remembered velocity starts at the body's own, not at rest: for a guard
+    // put on a body already moving, which would otherwise be stopped dead.
+    bool startFromBody = false;
 
     template <class V>
     void Reflect(V& v) {
@@ -36,6 +39,7 @@ class JumpDamper : public MonoBehaviour {
         v.field("corrections", corrections);
         v.field("missedJumps", missedJumps);
         v.field("topSpeed", topSpeed);
+        v.field("startFromBody", startFromBody);
     }
 
     void OnEnable() override;
@@ -132,6 +136,8 @@ class TowedTruckColliderFlicker : public MonoBehaviour {
 
     void Start() override;
     void OnDestroy() override;
+    // Starts the flicker now (for a guard put on at the coupling itself).
+    void Couple() { StartCoroutine(Flicker()); }
 
 private:
     Coroutine Flicker();
@@ -159,6 +165,11 @@ class TowedLoadBodies : public MonoBehaviour {
 
     void Start() override;
     void FixedUpdate() override;
+    // Taken off, the guard takes the logs' bodies with it.
+    void OnDestroy() override { DropBodies(); }
+
+private:
+    void DropBodies();
 };
 
 }  // namespace th

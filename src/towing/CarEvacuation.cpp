@@ -87,9 +87,17 @@ void EvacuationZone::ShowPrompt(bool on) {
 
 void EvacuationZone::OnTriggerStay(Collider& other) {
     if (!IsCarToEvacuate(other)) return;
-    if (GameObject* m = detachMessage.get(); m && !m->activeSelf()) m->SetActive(true);
     GameObject* car = other.gameObject();
     auto* ev = car->GetComponent<CarEvacuation>();
+    // The prompt asks to let go of the car on the fork: up while one is in the
+    // zone, down once it is let go (a car left standing here has nothing to detach).
+    if (ev && ev->State() == EvacuationState::Coupled) {
+        prompted_ = car;
+        if (GameObject* m = detachMessage.get(); m && !m->activeSelf()) m->SetActive(true);
+    } else if (prompted_.get() == car) {
+        prompted_ = nullptr;
+        ShowPrompt(false);
+    }
     if (Holds(car) || !ev || ev->State() != EvacuationState::Decoupled) return;
     if (auto* s = GetComponent<AudioSource>()) s->Play();
     evacuatedCars.push_back(car);

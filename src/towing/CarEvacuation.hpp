@@ -103,6 +103,7 @@ private:
     void ShowPrompt(bool on);
     Coroutine Clear();
     Ref<GameObject> freeRide_;  // whose completion this zone heard
+    Ref<GameObject> prompted_;  // the coupled car the prompt is up for
     Event<>* freeRideCompleted_ = nullptr;
     EventToken token_{};
 };

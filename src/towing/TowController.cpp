@@ -38,6 +38,21 @@ bool TowModeButton::towModeOn() const {
     return c && c->towOn;
 }
 
+void TowModeButton::Update() {
+    if (padBinding.empty() || !Input::GetButtonDown(padBinding) || Input::GetButtonDown(keyBinding)) return;
+    if (Time::timeScale() == 0) return;  // B is a menu's "back" while the game stands
+    if (!towModeOn()) {
+        SetTowMode(true);
+        return;
+    }
+    // Tow mode on: the press is the attach button's unless it has nothing to take.
+    GameManager* gm = GameManager::instance.get();
+    Transform* player = gm ? gm->playerTransform.get() : nullptr;
+    TowController* tow = player ? player->gameObject()->GetComponentInChildren<TowController>() : nullptr;
+    const Button* attach = tow ? tow->attachCar.get() : nullptr;
+    if (tow && !tow->coupled() && attach && !attach->IsInteractable()) SetTowMode(false);
+}
+
 void TowModeButton::Toggle() { SetTowMode(!towModeOn()); }
 
 void TowModeButton::SetTowMode(bool on) {

@@ -35,19 +35,30 @@ class Tow : public MonoBehaviour {
 
 // The HUD's tow-mode button: switches the tow mode of the vehicles that take
 // the player's input, and shows the fork's controls while it is on.
+//
+// Every gamepad button has a job, so on the pad tow mode shares the attach
+// button: `padBinding` pressed with tow mode off switches it on; with tow mode
+// on it is the attach button's (ATTACH, or DETACH, which ends tow mode), and
+// with no car on the fork to take it switches tow mode off. (Buttons click
+// on the release, so the press that switches tow mode on is no attach.)
 class TowModeButton : public MonoBehaviour {
     TH_COMPONENT(TowModeButton, MonoBehaviour)
     Ref<GameObject> onMark;  // lit while tow mode is on
+    std::string padBinding = "TowMode";  // the pad's tow button (the keyboard's key is the button's own)
+    std::string keyBinding = "Crane";    // the keyboard's tow-mode key, which the button itself answers
 
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
         v.field("onMark", onMark);
+        v.field("padBinding", padBinding);
+        v.field("keyBinding", keyBinding);
         v.method("Toggle", &TowModeButton::Toggle);
         v.method("SetTowMode", &TowModeButton::SetTowMode);
     }
 
     void OnEnable() override;
+    void Update() override;
     void Toggle();
     void SetTowMode(bool on);
     bool towModeOn() const;

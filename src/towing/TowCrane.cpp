@@ -2,7 +2,6 @@
 
 #include "core/AudioManager.hpp"
 #include "core/GameManager.hpp"
-#include "core/PlayerData.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/render/Render.hpp"
 #include "engine/vehicle/Vehicle.hpp"
@@ -116,29 +115,13 @@ void Manipulator::StretchRope(float input) {
 
 // ---- upgrades ----
 
-void TowTruckModification::Start() {
-    vehicleController = GetComponent<VehicleController>();
-    VehicleController* vc = vehicleController.get();
-    // The record of the vehicle being driven: in a mission that is the mission's
-    // vehicle, not the one chosen for free ride.
-    GameManager* gm = GameManager::instance.get();
-    PlayerCarRef car = gm ? gm->currentPlayerCarInfo : nullptr;
-    if (!car)
-        if (PlayerData* pd = PlayerData::instance.get(); pd && PlayerData::currentCar >= 0 &&
-                                                         PlayerData::currentCar < static_cast<int>(pd->playerCars.size()))
-            car = pd->playerCars[static_cast<size_t>(PlayerData::currentCar)];
-    if (!vc || !car) return;
-    steerModification = car->steerUpgrade / 10.0f;
-    engineModification = vc->engineTorque * car->engineUpgrade * 0.05f;
-    brakeModification = vc->brakeTorque * car->brakeUpgrade * 0.05f;
-    DoModification();
+const PlayerCar* TowTruckModification::Record() const {
+    if (GameManager* gm = GameManager::instance.get(); gm && gm->currentPlayerCarInfo) return gm->currentPlayerCarInfo.get();
+    return Modifications::Record();
 }
 
 void TowTruckModification::DoModification() {
-    VehicleController* vc = vehicleController.get();
-    if (!vc) return;
-    vc->engineTorque += engineModification;
-    vc->brakeTorque += brakeModification;
+    AddTorques();
     if (auto* crane = GetComponent<Manipulator>()) {
         crane->sensitivity = 1 + 0.5f * steerModification;
         crane->handSensitivity = 0.3f + steerModification / 70;

@@ -2,6 +2,7 @@
 // The tow truck's crane: a boom that pitches, a telescopic hand that slides,
 // and a rope whose two hooks hang at the rope's ends, or on the coupled car.
 #include "engine/Engine.hpp"
+#include "logging/Modifications.hpp"
 #include "logging/PitchDrive.hpp"
 
 namespace th {
@@ -11,7 +12,6 @@ class LineRenderer;
 class ManipulatorScrollbar;
 class MeshRenderer;
 class TowController;
-class VehicleController;
 
 class Manipulator : public LeverCrane {
     TH_COMPONENT(Manipulator, LeverCrane)
@@ -62,22 +62,18 @@ private:
 
 // The tow truck's upgrades: engine and brakes as every vehicle's, and the
 // steering level speeding its crane.
-class TowTruckModification : public MonoBehaviour {
-    TH_COMPONENT(TowTruckModification, MonoBehaviour)
-    Ref<VehicleController> vehicleController;
-    float engineModification = 0, brakeModification = 0, steerModification = 0;
-
+class TowTruckModification : public Modifications {
+    TH_COMPONENT(TowTruckModification, Modifications)
     template <class V>
     void Reflect(V& v) {
         Super::Reflect(v);
-        v.field("vehicleController", vehicleController);
-        v.field("engineModification", engineModification);
-        v.field("brakeModification", brakeModification);
-        v.field("steerModification", steerModification);
     }
+    void DoModification() override;
 
-    void Start() override;
-    void DoModification();
+protected:
+    // The record of the vehicle being driven: a mission's tow truck that the
+    // table does not hold has no upgrades, not those of the free-ride vehicle.
+    const PlayerCar* Record() const override;
 };
 
 }  // namespace th

@@ -1,6 +1,7 @@
 #pragma once
-// What the level's tasks hear of towing: the goal that moves on once a car
-// is coupled, and the count of hard knocks a towed car may take.
+// What the rest of the game hears of towing: the goal that moves on once a car
+// is coupled, the count of hard knocks a towed car may take, and the towed
+// car's guards against the physics engine's jumps.
 #include <cstdint>
 #include <vector>
 
@@ -67,6 +68,36 @@ private:
     int32_t durability_ = 3;
     EventToken token_{};
     bool subscribed_ = false;
+};
+
+// On the tow truck: the coupled car's guards against the physics engine's
+// velocity jumps go on at the coupling and come off at the release, so a car
+// waiting by the road costs nothing and no car hears another's coupling. Every
+// car gets the vehicles' damper; a logging truck its collider flicker; a car
+// with logs on it (the children of its "Model/Load") their bodies after 3 s.
+class TowedCarGuards : public MonoBehaviour {
+    TH_COMPONENT(TowedCarGuards, MonoBehaviour)
+    Ref<TowController> tow;
+    float RangeLimitChange = 1.5f;  // the towed car's damper: the vehicles' thresholds
+    float angularChange = 2;
+    Ref<GameObject> guarded;  // the car the guards are on
+
+    template <class V>
+    void Reflect(V& v) {
+        Super::Reflect(v);
+        v.field("tow", tow);
+        v.field("RangeLimitChange", RangeLimitChange);
+        v.field("angularChange", angularChange);
+        v.field("guarded", guarded);
+    }
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Coupled();
+    void Released();
+    EventToken coupled_{}, released_{};
 };
 
 }  // namespace th

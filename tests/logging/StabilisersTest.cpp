@@ -9,6 +9,7 @@
 #include "engine/physics/ConfigurableJoint.hpp"
 #include "engine/vehicle/TowedTrailer.hpp"
 #include "engine/vehicle/VehicleController.hpp"
+#include "logging/Modifications.hpp"
 #include "logging/Stabilisers.hpp"
 #include "support/PhysicsFixtures.hpp"
 
@@ -116,6 +117,18 @@ TEST(JumpDamper, OnlyEverySecondStepCorrectsAndABodyAlreadyFastWhenItStartsIsSto
     d->setEnabled(true);
     Steps(w, 3);
     EXPECT_NEAR(b->velocity().z, 5 * 0.81f, 1e-5f);
+
+    // A guard put on a body already under way starts from the body's own velocity.
+    Rigidbody* moving = Floating(w, "Towed", {10, 5, 0});
+    moving->setVelocity({0, 0, 4});
+    GameObject* g = moving->gameObject();
+    g->SetActive(false);
+    auto* late = g->AddComponent<JumpDamper>();
+    late->startFromBody = true;
+    g->SetActive(true);
+    Steps(w, 3);
+    EXPECT_NEAR(moving->velocity().z, 4, 0.05f);
+    EXPECT_EQ(late->corrections, 0);
 }
 
 TEST(VehicleJumpDamper, TheYawRateIsHeldToItsLimitAtEveryCorrectionStep) {
@@ -219,6 +232,13 @@ TEST(VehicleJumpDamper, AVehicleThatIsNotThePlayersIsStrippedToAFrozenPropOneSec
     Vector3 at = parked->transform()->position();
     Seconds(w, 2);
     EXPECT_LT(Vector3::Distance(parked->transform()->position(), at), 1e-4f) << "scenery now";
+
+    // The game's tow truck: its upgrade component is of two of the kinds the strip removes.
+    GameObject* tow = InstantiatePrefab("game/vehicles/tow_truck", nullptr);
+    tow->transform()->setPosition({-12, 1, 0});
+    Seconds(w, 1.2);
+    EXPECT_TRUE(tow->GetComponents<Modifications>().empty());
+    EXPECT_TRUE(tow->GetComponentsInChildren<Rigidbody>().empty());
 }
 
 TEST(TowedLoadBodies, ATowedCarsLogsGetBodiesOnlyThreeSecondsAfterCouplingAndLoseThemWhenLetGo) {

@@ -7,6 +7,14 @@
 using namespace th;
 using th::test::Scenario;
 
+namespace {
+// The first value a script printed as "NAME = VALUE", or -1.
+double Printed(const std::string& out, const std::string& name) {
+    size_t at = out.find(name + " = ");
+    return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
+}
+}  // namespace
+
 TEST_F(Scenario, TheFirstMissionIsWonFromTheMenuWithKeysAloneAndTheNextStartKeepsTheProgress) {
     std::string out;
     ASSERT_EQ(Play("mission1.txt", out), 0) << out;
@@ -37,10 +45,7 @@ TEST_F(Scenario, ALoadedTruckStuckInDeepMudIsWinchedOut) {
 TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGuards) {
     std::string out;
     ASSERT_EQ(Play("soak_kirovets.txt", out, 30000), 0) << out;
-    auto value = [&](const std::string& name) {
-        size_t at = out.find(name + " = ");
-        return at == std::string::npos ? -1.0 : std::stod(out.substr(at + name.size() + 3));
-    };
+    auto value = [&](const std::string& name) { return Printed(out, name); };
     EXPECT_GE(value("time"), 300);
     EXPECT_EQ(value("guardMissedJumps"), 0) << out;
     double top = value("guardTopSpeed");
@@ -49,6 +54,26 @@ TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGua
     EXPECT_EQ(out.find("fell out of the world"), std::string::npos) << out;
     std::printf("soak: Kirovets and two trailers, %.0f s, largest speed %.1f m/s, %.0f jumps corrected\n",
                 value("time"), top, value("guardCorrections"));
+}
+
+// The tow truck's half: a car on the fork for over five minutes of road, its
+// guards on from the coupling.
+TEST_F(Scenario, TheTowTruckWithACoupledCarDrivesFiveMinutesWithNoJumpPastItsGuards) {
+    std::string out;
+    ASSERT_EQ(Play("soak_tow.txt", out, 30000), 0) << out;
+    std::vector<double> times;
+    for (size_t at = out.find("time = "); at != std::string::npos; at = out.find("time = ", at + 1))
+        times.push_back(std::stod(out.substr(at + 7)));
+    ASSERT_EQ(times.size(), 2u) << out;
+    auto value = [&](const std::string& name) { return Printed(out, name); };
+    EXPECT_GE(times[1] - times[0], 300) << "seconds coupled";
+    EXPECT_EQ(value("guardMissedJumps"), 0) << out;
+    double top = value("guardTopSpeed");
+    EXPECT_GT(top, 3);
+    EXPECT_LT(top, 8) << "m/s: faster than the truck tows is a body thrown by the physics";
+    EXPECT_EQ(out.find("fell out of the world"), std::string::npos) << out;
+    std::printf("soak: tow truck and a coupled car, %.0f s coupled, largest speed %.1f m/s, %.0f jumps corrected\n",
+                times[1] - times[0], top, value("guardCorrections"));
 }
 
 TEST_F(Scenario, RefuellingABreakdownTheRescueToTheRepairPadAndThePauseMenu) {

@@ -28,7 +28,8 @@ const TowMission kTowMissions[] = {
     {14, 2400, {{"BrokenSedan", "sawmill_delivery"}}},
     // The first car to the far end of the base yard, so that the second finds room beside it.
     {22, 3600, {{"BrokenKRAZ", "base_return -44,-378"}, {"BrokenFuelTruckKamaz", "base_return"}}},
-    {29, 4800, {{"BrokenTowKirovets", "--low far_yard_delivery"}}},
+    // From the foot of the pass the long way round, by the east road.
+    {29, 4800, {{"BrokenTowKirovets", "east_road_west sawmill_gate base_return"}}},
 };
 
 class TowMissions : public Scenario, public ::testing::WithParamInterface<TowMission> {};

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "core/ObjectPool.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/loop/Console.hpp"
 #include "engine/ui/UI.hpp"
 #include "engine/vehicle/Vehicle.hpp"
 #include "support/PhysicsFixtures.hpp"
@@ -15,6 +17,7 @@
 #include "towing/TowCrane.hpp"
 #include "towing/TowingLinks.hpp"
 #include "logging/ManipulatorScrollbar.hpp"
+#include "logging/Stabilisers.hpp"
 #include "engine/render/Render.hpp"
 #include "core/PlayerCar.hpp"
 
@@ -228,6 +231,167 @@ TEST(TowFork, DetachLetsGoThroughTheTowMode) {
     EXPECT_EQ(f.label->text, "ATTACH");
 }
 
+// The guards against the physics engine's jumps ride only on the coupled car:
+// on at the coupling, off at the release. A logging truck with logs on its bed,
+// laid out so its rule's tow point (9 m ahead of it, 2 m down) meets the fork.
+TEST(TowedCarGuards, TheCoupledCarCarriesTheGuardsUntilItsReleaseAndItsLogsStayOnItsBed) {
+    TestWorld w;
+    Fork f(w);
+    f.truck->gameObject()->AddComponent<TowedCarGuards>();
+    Vector3 hand = f.tow->carHand->position();
+    CarEvacuation* truck = Car(w, "BrokenLoggingTruck", hand - Vector3(0, 1.99f, 8.96f));
+    truck->gameObject()->AddComponent<TowedTrailer>();  // as the map's cars roll behind the truck
+    auto* cab = truck->GetComponent<BoxCollider>();
+    cab->center = {0, 1.99f + 0.7f, 8.96f - 0.35f - 2};
+    GameObject* model = Child(truck->gameObject(), "Model", {0, 1.99f, 6.6f});
+    auto* bed = Child(model, "Bed", {0, 0.2f, -3})->AddComponent<BoxCollider>();
+    bed->size = {2.2f, 0.2f, 4};
+    GameObject* load = Child(model, "Load");
+    std::vector<GameObject*> logs;
+    for (float x : {-0.5f, 0.5f}) {
+        GameObject* log = Child(load, "Log", {x, 0.6f, -3});
+        log->AddComponent<BoxCollider>()->size = {0.45f, 0.45f, 3.5f};
+        logs.push_back(log);
+    }
+    CarEvacuation* bystander = Car(w, "BrokenUAZ", {8, 0, 60});
+    auto logsHaveBodies = [&] {
+        int n = 0;
+        for (GameObject* l : logs) n += l->GetComponent<Rigidbody>() != nullptr;
+        return n;
+    };
+    auto guards = [](CarEvacuation* c) {
+        GameObject* g = c->gameObject();
+        return int(g->GetComponents<VehicleJumpDamper>().size()) + int(g->GetComponents<TowedTruckColliderFlicker>().size()) +
+               int(g->GetComponents<TowedLoadBodies>().size());
+    };
+    Steps(w, 3);
+    EXPECT_EQ(guards(truck), 0);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(truck));
+    EXPECT_EQ(guards(truck), 3);
+    EXPECT_EQ(guards(bystander), 0);
+
+    Seconds(w, 1.6);
+    auto* damper = truck->GetComponent<VehicleJumpDamper>();
+    ASSERT_NE(damper, nullptr);
+    EXPECT_TRUE(damper->running());
+    EXPECT_FALSE(damper->stripped);
+    EXPECT_FALSE(cab->enabled());  // off from 1.5 s while towed
+    EXPECT_TRUE(bed->enabled());
+    EXPECT_EQ(logsHaveBodies(), 0);
+    Seconds(w, 1.6);
+    EXPECT_EQ(logsHaveBodies(), 2);
+    Seconds(w, 2);
+    // Bodies of their own, lying on the bed, held by the real joint at the fork.
+    for (GameObject* l : logs) {
+        Vector3 onBed = bed->transform()->InverseTransformPoint(l->transform()->position());
+        EXPECT_GT(onBed.y, 0.2f) << "fell through the bed";
+        EXPECT_LT(onBed.y, 0.6f);
+    }
+    EXPECT_TRUE(f.Coupled(truck));
+
+    f.vc->towOn = false;
+    Steps(w, 2);
+    EXPECT_EQ(truck->State(), EvacuationState::Decoupled);
+    EXPECT_EQ(guards(truck), 0);
+    EXPECT_TRUE(cab->enabled());
+    EXPECT_EQ(logsHaveBodies(), 0);
+    ASSERT_NE(truck->rb.get(), nullptr);
+
+    // Coupled again after the cool-down: one set of guards, the logs' wait anew.
+    Seconds(w, 3.1);
+    f.vc->towOn = true;
+    Steps(w, 2);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(truck));
+    EXPECT_EQ(guards(truck), 3);
+    Seconds(w, 2.5);
+    EXPECT_EQ(logsHaveBodies(), 0);
+}
+
+// On a gamepad the attach button (B) also works tow mode: on from driving,
+// off again when there is nothing on the fork to take; with a car to take or
+// on the fork the press is the attach button's.
+TEST(TowModeButton, ThePadsAttachButtonSwitchesTowModeOnAndOffWhenTheForkHasNothingToTake) {
+    TestWorld w;
+    Fork f(w);
+    f.kit.gm->playerTransform = f.truck->transform();
+    f.kit.gm->playerCarController = f.vc;
+    auto* mode = w.Create("TowButton")->AddComponent<TowModeButton>();
+    auto pressB = [&] {
+        Input::SimulateGamepadButton(GamepadButton::B, true);
+        Steps(w, 1);
+        Input::SimulateGamepadButton(GamepadButton::B, false);
+        Steps(w, 1);
+    };
+    f.vc->towOn = false;
+    Steps(w, 2);
+    pressB();
+    EXPECT_TRUE(f.vc->towOn);
+    EXPECT_TRUE(f.kit.Shown("towGUI"));
+    Steps(w, 2);
+    ASSERT_FALSE(f.attach->interactable);  // nothing at the fork
+    pressB();
+    EXPECT_FALSE(f.vc->towOn);
+    EXPECT_FALSE(f.kit.Shown("towGUI"));
+
+    // A car at the fork: the press is the attach button's, and tow mode stays on.
+    CarEvacuation* car = f.CarAtFork();
+    mode->SetTowMode(true);
+    Steps(w, 3);
+    ASSERT_TRUE(f.attach->interactable);
+    pressB();
+    EXPECT_TRUE(f.vc->towOn);
+    f.Click();
+    Steps(w, 2);
+    ASSERT_TRUE(f.Coupled(car));
+    pressB();
+    EXPECT_TRUE(f.vc->towOn) << "DETACH is the attach button's";
+    EXPECT_TRUE(f.Coupled(car));
+
+    // The keyboard's E is the tow button's own key: this path leaves it alone.
+    Input::SimulateKey(KeyCode::E, true);
+    Steps(w, 1);
+    Input::SimulateKey(KeyCode::E, false);
+    Steps(w, 1);
+    EXPECT_TRUE(f.vc->towOn);
+
+    // While the game stands (a menu up), B is the menu's "back".
+    f.vc->towOn = false;
+    Time::setTimeScale(0);
+    pressB();
+    Time::setTimeScale(1);
+    EXPECT_FALSE(f.vc->towOn);
+}
+
+// While towing the tow set and the winch set are both up on the left of the
+// screen (a stuck tow is winched out): no control of one lies over the other's.
+TEST(TowHud, TheTowSetsControlsAndTheWinchSetsLieClearOfEachOther) {
+    TestWorld w;
+    PlayerData::ResetClassState();
+    w.LoadScene(std::string("game"));
+    w.Step(2);
+    GameObject* hud = Console::FindObject("/HUD");
+    GameObject* winch = Console::FindObject("/WinchHUD");
+    ASSERT_TRUE(hud && winch);
+    for (const char* set : {"Driving", "Driving/Tow", "Driving/TowCar"}) hud->transform()->Find(set)->gameObject()->SetActive(true);
+    winch->transform()->Find("Set")->gameObject()->SetActive(true);
+    w.Step();
+    auto controls = [](GameObject* root, const char* set) {
+        std::vector<Selectable*> out = root->transform()->Find(set)->gameObject()->GetComponentsInChildren<Selectable>();
+        EXPECT_FALSE(out.empty()) << set;
+        return out;
+    };
+    auto tow = controls(hud, "Driving/Tow"), towCar = controls(hud, "Driving/TowCar");
+    tow.insert(tow.end(), towCar.begin(), towCar.end());
+    for (Selectable* a : tow)
+        for (Selectable* b : controls(winch, "Set"))
+            EXPECT_FALSE(a->GetComponent<RectTransform>()->screenRect().Overlaps(b->GetComponent<RectTransform>()->screenRect()))
+                << a->transform()->path() << " over " << b->transform()->path();
+}
+
 TEST(TowJoint, TheFirstRuleTheNameHoldsSetsAnchorsAxesAndLimits) {
     TestWorld w;
     GameObject* truck = w.Create("Truck");
@@ -376,6 +540,7 @@ TEST(EvacuationZones, ACoupledCarShowsThePromptAndCountsOnceReleasedOncePerStay)
     car->ChangeState(EvacuationState::Decoupled);
     Steps(w, 1);
     EXPECT_EQ(y.count(), 1);
+    EXPECT_FALSE(y.prompts[0]->activeSelf()) << "let go: nothing left to detach";
     Seconds(w, 3);
     EXPECT_EQ(y.count(), 1);  // once per stay
     EXPECT_TRUE(car->rb->isKinematic);
@@ -388,7 +553,7 @@ TEST(EvacuationZones, ACoupledCarShowsThePromptAndCountsOnceReleasedOncePerStay)
     car->transform()->setPosition({-4, 0, 0});
     Steps(w, 2);
     EXPECT_EQ(y.count(), 1);
-    EXPECT_TRUE(y.prompts[0]->activeSelf());
+    EXPECT_FALSE(y.prompts[0]->activeSelf());
 }
 
 TEST(EvacuationZones, TwoYardsHoldingTheSameCarEachCountIt) {
@@ -397,8 +562,8 @@ TEST(EvacuationZones, TwoYardsHoldingTheSameCarEachCountIt) {
     Car(w, "BrokenVolga", {4, 0, 0});  // where the yards overlap, never coupled
     Steps(w, 2);
     EXPECT_EQ(y.count(), 2);
-    EXPECT_TRUE(y.prompts[0]->activeSelf());
-    EXPECT_TRUE(y.prompts[1]->activeSelf());
+    EXPECT_FALSE(y.prompts[0]->activeSelf()) << "the prompt is for a car on the fork";
+    EXPECT_FALSE(y.prompts[1]->activeSelf());
 }
 
 TEST(TowedCar, KnocksAreReportedFromSixExceptWithLogsOrWhileBlocked) {
@@ -602,22 +767,57 @@ TEST(TowCrane, TheBoomRisesFifteenDegreesAtMostAndTheRopeOvershootsByOneStep) {
     EXPECT_GE(shortest, 1 - 1.01f * Time::fixedDeltaTime());
 }
 
-TEST(TowTruckUpgrades, SteeringLevelFiveSpeedsTheCraneAndEngineLevelTwoAddsTenPercent) {
+// The shipped tow truck: its upgrades apply once (it carries only the tow
+// truck's kind of the shared upgrade component), and the steering level speeds its crane.
+TEST(TowTruckUpgrades, TheShippedTruckTakesEachLevelOnceAndItsSteeringLevelSpeedsTheCrane) {
     TestWorld w;
-    Fork f(w);
-    Crane c(f);
-    auto car = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
-    car->steerUpgrade = 5;
-    car->engineUpgrade = 2;
-    car->brakeUpgrade = 0;
-    f.kit.gm->currentPlayerCarInfo = car;
-    float torque = f.vc->engineTorque, brake = f.vc->brakeTorque;
-    f.truck->gameObject()->AddComponent<TowTruckModification>();
-    Steps(w, 2);
-    EXPECT_FLOAT_EQ(c.crane->sensitivity, 1.25f);
-    EXPECT_FLOAT_EQ(c.crane->handSensitivity, 0.3f + 0.5f / 70);
-    EXPECT_FLOAT_EQ(f.vc->engineTorque, torque * 1.1f);
-    EXPECT_FLOAT_EQ(f.vc->brakeTorque, brake);
+    PlayerData* pd = w.Add<PlayerData>("PlayerData");
+    w.Step();
+    struct Case {
+        int engine, brake, steer;
+        float torque, brakes, boom, hand;
+    };
+    float torque0 = 0, brake0 = 0;
+    for (Case c : {Case{0, 0, 0, 1, 1, 1, 0.3f}, Case{2, 1, 5, 1.1f, 1.05f, 1.25f, 0.3f + 0.5f / 70}}) {
+        SCOPED_TRACE(c.steer);
+        auto record = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
+        record->engineUpgrade = c.engine;
+        record->brakeUpgrade = c.brake;
+        record->steerUpgrade = c.steer;
+        pd->playerCars = {record};
+        GameObject* truck = InstantiatePrefab(std::string("game/vehicles/tow_truck"));
+        ASSERT_NE(truck, nullptr);
+        EXPECT_EQ(truck->GetComponents<Modifications>().size(), 1u);
+        ASSERT_NE(truck->GetComponent<TowTruckModification>(), nullptr);
+        w.Step(2);
+        auto* vc = truck->GetComponent<VehicleController>();
+        auto* crane = truck->GetComponent<Manipulator>();
+        if (c.engine == 0) torque0 = vc->engineTorque, brake0 = vc->brakeTorque;
+        ASSERT_GT(torque0, 0);
+        EXPECT_FLOAT_EQ(vc->engineTorque, torque0 * c.torque);
+        EXPECT_FLOAT_EQ(vc->brakeTorque, brake0 * c.brakes);
+        EXPECT_FLOAT_EQ(crane->sensitivity, c.boom);
+        EXPECT_FLOAT_EQ(crane->handSensitivity, c.hand);
+        DestroyImmediate(truck);
+    }
+    // In a mission the truck is the game manager's vehicle: with no record of
+    // its own it starts with a fresh one's levels, not the free-ride vehicle's.
+    auto kirovets = std::make_shared<PlayerCar>(CarType::Kirovets, 0, true, 100.0f, 100.0f);
+    kirovets->engineUpgrade = 4;
+    kirovets->current = true;
+    pd->playerCars = {kirovets};
+    PlayerData::currentCar = 0;
+    GameObject* hub = w.Create("GameManager");
+    hub->SetActive(false);  // never started: only its record of the vehicle is wanted
+    auto* gm = hub->AddComponent<GameManager>();
+    auto fresh = std::make_shared<PlayerCar>(CarType::TowTruck, 0, true, 100.0f, 100.0f);
+    fresh->engineUpgrade = 0;
+    gm->currentPlayerCarInfo = fresh;
+    GameManager::instance = gm;
+    GameObject* truck = InstantiatePrefab(std::string("game/vehicles/tow_truck"));
+    w.Step(2);
+    EXPECT_FLOAT_EQ(truck->GetComponent<VehicleController>()->engineTorque, torque0);
+    GameManager::instance = nullptr;
 }
 
 TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
@@ -645,6 +845,15 @@ TEST(TowingScene, EveryJointRuleHasACarAndEveryCarsTowPointSitsAtItsNose) {
         ASSERT_NE(box, nullptr);
         EXPECT_NEAR(box->center.z + box->size.z / 2 - towPoint.z, 0.35f, 0.02f);
         EXPECT_NEAR(box->center.x, towPoint.x, 0.01f);
+        // The log truck's load lies on a bed of its own, which stays solid while
+        // the truck's collider is off under tow.
+        if (rule && std::string(rule->text) == "LoggingTruck") {
+            Transform* load = g->transform()->Find("Model/Load");
+            ASSERT_NE(load, nullptr);
+            EXPECT_GE(load->childCount(), 3);
+            for (int i = 0; i < load->childCount(); ++i) EXPECT_NE(load->GetChild(i)->GetComponent<BoxCollider>(), nullptr);
+            EXPECT_NE(g->transform()->Find("Model/Bed")->GetComponent<BoxCollider>(), nullptr);
+        }
     }
     EXPECT_EQ(cars, 7);  // five in the four missions, two in free ride
     EXPECT_EQ(rulesUsed.size(), 6u);

@@ -990,7 +990,7 @@ Node Settings() {
                 {"Rescue", {"Rescue"}},
                 {"Attach / couple", {"Attach"}},
                 {"Winch / pull in / let go", {"Winch", "WinchPull", "WinchStop"}},
-                {"Crane / drive", {"Crane"}},
+                {"Crane or tow mode / drive", {"Crane", "TowMode"}},
                 {"Crane stick", {"RotationStickHor2", "RotationStickVer2"}},
                 {"Crane grab", {"RotationHandHor2", "RotationHandVer2"}},
                 {"Crane levers", {"Lever1", "Lever2", "Lever3"}},

@@ -967,8 +967,10 @@ private:
                 for (auto& cp : Chain(g["chain"])) targets.push_back(cp["position"]);
             else
                 targets.push_back(P(g["at"]).position);
+            // Facing down the shortest road to the goal, unless the mission means another way.
+            const double yaw = m.value("startFacing", std::string()) == "place" ? start.yaw : StartYaw(start, targets);
             Json st = object("Start");
-            place(st, start.position, StartYaw(start, targets));
+            place(st, start.position, yaw);
             children(mo).push_back(st);
 
             Json goal = object("Goal");
@@ -1023,7 +1025,7 @@ private:
                 timed.push_back(n);
                 times.push_back(m["countdown"].get<double>());
             }
-            TowMission(n, start.position, StartYaw(start, targets), base, mo);
+            TowMission(n, start.position, yaw, base, mo);
             tasks.push_back(TaskRecord(m, base + "/Goal", radius, base + "/Start", base));
             children(root).push_back(mo);
         }
@@ -1526,8 +1528,8 @@ private:
         const std::string paint = "vehicles/" + k["paint"].get<std::string>();
         double cab = k["cab"].get<double>() * L, bodyBottom = r + 0.15;
         auto part = [&](const std::string& name, const std::string& mesh, const std::string& mat, Json pos, Json scale,
-                        Json rot = nullptr) {
-            Json p = shape(name, mesh, mat, pos, scale, rot, false);
+                        Json rot = nullptr, bool solid = false) {
+            Json p = shape(name, mesh, mat, pos, scale, rot, solid);
             p["layer"] = "Vehicle";
             children(model).push_back(p);
         };
@@ -1542,10 +1544,28 @@ private:
         if (k.value("tank", false)) {
             part("Tank", "cylinder", "vehicles/tank", vec(0, bodyBottom + 0.75, rearZ), vec(W * 0.85, rearLen / 2, 1.4), vec(90, 0, 0));
         } else if (k.value("bunks", false)) {
-            part("Bed", "box", "vehicles/frame", vec(0, bodyBottom + 0.1, rearZ), vec(W, 0.2, rearLen));
+            // Solid, so the load stays on them while the truck's own collider is off under tow.
+            part("Bed", "box", "vehicles/frame", vec(0, bodyBottom + 0.1, rearZ), vec(W, 0.2, rearLen), nullptr, true);
             for (double z : {rearZ - rearLen * 0.35, rearZ + rearLen * 0.35})
                 for (double x : {-1.0, 1.0})
-                    part("Stake", "box", "vehicles/steel", vec(x * (W / 2 - 0.1), bodyBottom + 0.8, z), vec(0.12, 1.4, 0.12));
+                    part("Stake", "box", "vehicles/steel", vec(x * (W / 2 - 0.1), bodyBottom + 0.8, z), vec(0.12, 1.4, 0.12),
+                         nullptr, true);
+            // The load it broke down with: parts of the truck until it has been towed a while.
+            Json load = object("Load");
+            load["layer"] = "Vehicle";
+            const double d = 0.4, len = rearLen - 0.3, floor = bodyBottom + 0.2;
+            int n = 0;
+            for (auto [x, y] : {std::pair{-0.45, 0.0}, {0.0, 0.0}, {0.45, 0.0}, {-0.225, 1.0}, {0.225, 1.0}}) {
+                // A log as the trucks carry them, its body given only under tow.
+                Json log = LogBody("Log " + std::to_string(++n), "Untagged", vec(x, floor + d / 2 + y * d * 0.87, rearZ), d, len, 300);
+                Json& comps = components(log);
+                comps.erase(std::remove_if(comps.begin(), comps.end(),
+                                           [](const Json& c) { return c.value("component", "") == "Rigidbody"; }),
+                            comps.end());
+                log["layer"] = "Vehicle";
+                children(load).push_back(log);
+            }
+            children(model).push_back(load);
         } else if (cab < L * 0.45) {
             part("Bed", "box", paint, vec(0, bodyBottom + 0.45, rearZ), vec(W, 0.9, rearLen));
         } else {
