@@ -31,7 +31,7 @@ const MissionDrive kDrives[] = {
     {3, "goal"},
     {4, "goal"},
     {6, "goal"},
-    {7, "--speed 30 goal"},  // loaded: at 40-45 km/h a log can leave the bed past the base's east gate
+    {7, "goal"},
     {8, "goal"},
     {9, "goal"},
     {10, "goal"},
