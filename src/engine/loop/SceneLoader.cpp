@@ -64,7 +64,7 @@ private:
     void AddComponents(GameObject* g, const Value& list, Scope& scope);
     void ReadFields(Component* c, const Value& v, bool skipTypeKey);
     void ApplySets(GameObject* root, const Value& sets, Scope& scope);
-    void AddToChildren(GameObject* root, const Value& adds, Scope& scope);
+    void AddToChildren(GameObject* root, const Value& adds, Scope& scope, int depth, int prefabDepth);
     GameObject* InstanceChild(GameObject* root, const std::string& path);
     Object* Lookup(Scope& scope, const std::string& path);
 
@@ -188,7 +188,7 @@ void Builder::ApplyObjectKeys(GameObject* g, const Value& v, Scope& scope, int d
             ApplySets(g, val, scope);
         } else if (k == "add") {
             if (!v.find("prefab")) Fail("\"add\" adds components to a prefab instance's objects; this object is not one");
-            AddToChildren(g, val, scope);
+            AddToChildren(g, val, scope, depth, prefabDepth);
         } else {
             Fail("unknown key \"" + k + "\" (an object has name, id, tag, layer, active, position, rotation, scale, "
                  "components, children, prefab, set, add)");
@@ -236,15 +236,33 @@ GameObject* Builder::InstanceChild(GameObject* root, const std::string& path) {
     return t->gameObject();
 }
 
-// A variant's own components on objects of the prefab it builds on.
-void Builder::AddToChildren(GameObject* root, const Value& adds, Scope& scope) {
+// A variant's own components (a list) on objects of the prefab it builds on,
+// or {"components": [...], "children": [...]}: objects of its own under them too.
+void Builder::AddToChildren(GameObject* root, const Value& adds, Scope& scope, int depth, int prefabDepth) {
     if (!adds.isObject()) Fail("expected { \"child/path\": [ components ] }");
     for (auto& entry : adds.members()) {
         GameObject* target = InstanceChild(root, entry.key);
         std::string saved = object;
         object = objectPath(target);
-        if (!entry.value.isArray()) Fail("expected a list of components");
-        AddComponents(target, entry.value, scope);
+        const Value& add = entry.value;
+        if (add.isArray()) {
+            AddComponents(target, add, scope);
+        } else if (add.isObject()) {
+            for (auto& m : add.members()) {
+                field = m.key;
+                if (m.key == "components" && m.value.isArray()) {
+                    AddComponents(target, m.value, scope);
+                } else if (m.key == "children" && m.value.isArray()) {
+                    field.clear();
+                    for (auto& c : m.value.items()) Build(c, target->transform(), scope, depth + 1, prefabDepth);
+                    object = objectPath(target);
+                } else {
+                    Fail("expected \"components\" or \"children\", each a list");
+                }
+            }
+        } else {
+            Fail("expected a list of components, or { \"components\": [...], \"children\": [...] }");
+        }
         object = saved;
     }
     field.clear();

@@ -121,6 +121,22 @@ TEST_F(SceneFiles, LoadsObjectsFieldsReferencesAndPrefabs) {
     EXPECT_TRUE(cs->isAwake());
 }
 
+// A prefab instance's child takes components of the scene's and whole objects of its own.
+TEST_F(SceneFiles, AnInstanceChildTakesComponentsAndObjectsOfTheScenes) {
+    w.LoadScene(Value::Parse(R"({"objects": [{"prefab": "crate", "name": "Cargo", "add": {
+        "Lid": {"components": [{"component": "Sample", "count": 4}],
+                "children": [{"name": "Strap", "position": [0, 0.5, 0],
+                              "components": [{"component": "Sample", "target": "/Cargo/Lid"}]}]}}}]})"));
+    Transform* lid = GameObject::Find("Cargo")->transform()->Find("Lid");
+    ASSERT_NE(lid, nullptr);
+    ASSERT_NE(lid->gameObject()->GetComponent<Sample>(), nullptr);
+    EXPECT_EQ(lid->gameObject()->GetComponent<Sample>()->count, 4);
+    Transform* strap = lid->Find("Strap");
+    ASSERT_NE(strap, nullptr);
+    EXPECT_EQ(strap->position(), Vector3(0, 1.5f, 0));
+    EXPECT_TRUE(strap->gameObject()->GetComponent<Sample>()->target == lid->gameObject());
+}
+
 TEST_F(SceneFiles, SurviveAJsonRoundTrip) {
     w.LoadScene(Value::Parse(kScene));
     Value first = DumpScene(w->activeScene());
@@ -153,6 +169,8 @@ TEST_F(SceneFiles, BrokenFilesGiveOneClearMessageAndKeepTheOldScene) {
         {R"({"objects": [{"prefab": "missing"}]})", "prefab \"missing\" not found"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"component": "Sample", "count": 1.5}]}]}]})",
          "object 'A/B', field 'Sample.count': expected a whole number"},
+        {R"({"objects": [{"prefab": "crate", "add": {"Lid": {"objects": []}}}]})",
+         "object 'Crate/Lid', field 'objects': expected \"components\" or \"children\""},
         {R"({"objects": [ {"name": "A"}, ]})", "not valid JSON"},
     };
     w.LoadScene(Value::Parse(R"({"objects": [{"name": "Keep"}]})"), "keep");
