@@ -30,6 +30,7 @@ BodySettings SettingsOf(const Rigidbody& rb, float dt) {
     s.useGravity = rb.useGravity;
     s.isKinematic = rb.isKinematic;
     s.detectCollisions = rb.detectCollisions;
+    s.frictionAnchors = rb.frictionAnchors;
     s.automaticCenterOfMass = rb.automaticCenterOfMass();
     s.centerOfMass = rb.automaticCenterOfMass() ? Vector3() : rb.customCenterOfMass();
     s.constraints = rb.constraints;
@@ -50,6 +51,8 @@ void ApplyToBody(btRigidBody& body, const BodySettings& s, const BodySettings* b
         body.setMassProps(mass, unitInertia * mass);
         flags &= ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     }
+    if (s.frictionAnchors) flags |= btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+    else flags &= ~btCollisionObject::CF_HAS_FRICTION_ANCHOR;
     body.setCollisionFlags(flags);
     body.updateInertiaTensor();
     if (before && s.isKinematic != before->isKinematic) {

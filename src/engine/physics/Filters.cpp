@@ -158,6 +158,14 @@ float combine(float a, float b, PhysicMaterialCombine ma, PhysicMaterialCombine 
 
 bool materialsOfContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                         const btCollisionObjectWrapper* w1, int, int) {
+    int flags = w0->getCollisionObject()->getCollisionFlags() | w1->getCollisionObject()->getCollisionFlags();
+    if (flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) {
+        // A trigger's points push nothing. Marked as slipping, a friction
+        // anchor never keeps an old one in place of a new one: the old one
+        // would drift off and the volume lose what is still in it for a step.
+        cp.m_appliedImpulseLateral1 = 1;
+        return true;
+    }
     const Collider* a = colliderOfWrap(w0);
     const Collider* b = colliderOfWrap(w1);
     if (!a || !b) return true;

@@ -25,6 +25,9 @@ class Rigidbody : public Component {
     bool detectCollisions = true;
     float sleepThreshold = 0.005f;  // mass-normalised kinetic energy below which the body may sleep
     float maxAngularVelocity = 7;   // rad/s
+    // Its contacts keep their place while friction holds them: a load on a
+    // moving bed does not creep on the jolts of the road.
+    bool frictionAnchors = false;
 
     template <class V>
     void Reflect(V& v) {
@@ -40,6 +43,7 @@ class Rigidbody : public Component {
         v.field("detectCollisions", detectCollisions);
         v.field("sleepThreshold", sleepThreshold);
         v.field("maxAngularVelocity", maxAngularVelocity);
+        v.field("frictionAnchors", frictionAnchors);
         // Setting the centre makes it custom; the flag after it restores automatic when copied.
         v.property("centerOfMass", &Rigidbody::customCenterOfMass, &Rigidbody::setCenterOfMass);
         v.field("automaticCenterOfMass", automaticCenterOfMass_);

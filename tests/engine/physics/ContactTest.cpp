@@ -212,3 +212,4 @@ TEST(Contacts, IgnoredLayersPassThroughEvenForAContinuousBodyAndAChildCollider) 
     EXPECT_NEAR(log->velocity().x, 12, 1e-3f);
     EXPECT_GT(log->transform()->position().x, 6);
 }
+

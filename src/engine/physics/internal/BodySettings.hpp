@@ -8,7 +8,8 @@ namespace th::phys {
 // The Rigidbody fields as handed to Bullet.
 struct BodySettings {
     float mass = 0, drag = 0, angularDrag = 0, sleepThreshold = 0, dt = 0;
-    bool useGravity = false, isKinematic = false, detectCollisions = false, automaticCenterOfMass = true;
+    bool useGravity = false, isKinematic = false, detectCollisions = false, automaticCenterOfMass = true,
+         frictionAnchors = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
     Vector3 centerOfMass, gravity;
