@@ -731,11 +731,20 @@ private:
         std::string at;
         double z, length, y, halfWidth;
         bool lashed = false;  // logs held fast: a bed too short to keep loose logs on a climb
+        // How far the load volume reaches past the logs' ends. A trailer's
+        // stops short of the next trailer's logs, even with the train bent
+        // to its hitch's stop: a log in two volumes would ride the wrong one.
+        double ends = 1.2;
+        double diameter = 0.48, logMass = 350;
     };
     static std::vector<Bed> Beds(const std::string& type) {
         if (type == "LoggingTruck") return {{"", -2.45, 4.6, 1.46, 1.08}};
         if (type == "MAZLoggingTruck") return {{"", -1.2, 6.0, 1.41, 1.1}};
         if (type == "LoggingTractor") return {{"", -3.1, 3.6, 1.51, 0.98, true}};
+        if (type == "Kirovets")
+            // Thinner logs: the loaded train still climbs the pass's snow.
+            return {{"Trailer1", -0.65, 5.2, 1.31, 1.03, false, 0.3, 0.44, 220},
+                    {"Trailer2", -0.65, 5.2, 1.31, 1.03, false, 0.3, 0.44, 220}};
         return {};
     }
     static std::string BedPath(const VehicleSpec& v, const Bed& b) {
@@ -776,18 +785,20 @@ private:
         logs["position"] = vec(0, b.y, b.z);
         // Round the load, well clear of the stakes and the ends: a log that
         // leaves it has left the bed, not shifted on it.
-        Json box = trigger("BoxCollider", vec(2 * b.halfWidth + 1.0, 3.0, b.length + 2.4));
+        Json box = trigger("BoxCollider", vec(2 * b.halfWidth + 1.0, 3.0, b.length + 2 * b.ends));
         box["center"] = vec(0, 1.2, 0);
         components(logs).push_back(box);
         components(logs).push_back(component("LogTrigger"));
         components(logs).push_back(component("CargoCollider"));
-        const double d = 0.48;
+        const double d = b.diameter;
         int i = 0;
         for (int row = 0; row < 2; ++row)
             for (int k = 0; k < 3 - row; ++k) {
                 double x = (k - (2 - row) / 2.0) * (d + 0.06);
                 std::string name = "Log " + std::to_string(++i);
-                Json log = LogBody(name, "Cargo", vec(x, d / 2 + 0.01 + row * d * 0.85, 0), d, b.length, 350);
+                Json log = LogBody(name, "Cargo", vec(x, d / 2 + 0.01 + row * d * 0.85, 0), d, b.length, b.logMass);
+                // Held by friction as a real load is: it does not creep back on a long drive.
+                log["components"][0]["frictionAnchors"] = true;
                 components(log).push_back(component("Log"));
                 if (b.lashed) {
                     log["components"].erase(0);  // part of the vehicle's body
@@ -830,6 +841,11 @@ private:
                 children(o).push_back(Cart(b));
             } else {
                 o["add"][b.at]["children"] = Json::array({LogLoad(v, b), Cart(b)});
+                // The trailer's drawn load and its solid block give way to the logs.
+                for (int i = 0; i < 5; ++i)
+                    for (const char* part : {"Log", "LogEnd"})
+                        o["set"][b.at + "/Body/" + part + std::to_string(i)]["MeshRenderer.enabled"] = false;
+                o["set"][b.at + "/Colliders/Load"]["BoxCollider.enabled"] = false;
             }
         }
         if (v.type == "Kirovets") {
