@@ -97,3 +97,18 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionDrives, ::testing::ValuesIn(kDrives),
                          [](const ::testing::TestParamInfo<MissionDrive>& i) {
                              return "Mission" + std::to_string(i.param.mission);
                          });
+
+// The level puts the tractor at the pass's foot, far from where it is parked:
+// both trailers' logs come along, lying in their carts (five a trailer), and
+// none is lost on the way there.
+TEST_F(Scenario, TheKirovetsTrailersBringTheirLoadsToTheMissionStart) {
+    Veteran();
+    std::string out;
+    ASSERT_EQ(PlayText("kirovets_start.txt",
+                       "frames 2\nregime Missions\nmission 27\nload game\nframes 120\n"
+                       "click /HUD/MissionText/Card/Ok\nframes 150\n"
+                       "expect /TaskController TaskController.currentLogInCar == 10\nexpect outcome == playing\nquit\n",
+                       out, 2000),
+              0)
+        << out;
+}
