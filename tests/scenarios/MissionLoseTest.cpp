@@ -26,6 +26,10 @@ void PrintTo(const MissionLoss& l, std::ostream* os) {
     *os << "mission " << l.mission << ": " << kWayWords[static_cast<int>(l.way)];
 }
 
+#define SWERVE                                                                            \
+    "axis Vertical 1\nframes 600\naxis Horizontal 1\nframes 200\naxis Horizontal -1\nframes 200\n" \
+    "axis Horizontal 0\nframes 300\n"
+
 // One for each mission that can be lost, the cheapest way a careless player
 // finds: a mission with a lose zone is lost in it rather than by idling.
 const MissionLoss kLosses[] = {
@@ -48,8 +52,9 @@ const MissionLoss kLosses[] = {
     {14, Way::Damage,
      "drive 362,75 366,110\ndrive 368.5,90 368.5,62 364,40\ndrive 372.5,62 372.5,90 366,110\n"
      "drive 368.5,90 368.5,62 364,40\nexpect /HUD/Driving/TowCar/Damage/Count Text.text == \"0/3\"\n"},
-    // Down the lane and the highway flat out, the load shifting in every bend.
-    {7, Way::LostLog, "drive --speed 70 sawmill_delivery\n"},
+    // The loaded MAZ swerved hard at speed rolls and spills its load: down the lane to the
+    // highway, then flat out for ten seconds and full lock one way and the other.
+    {7, Way::LostLog, "drive highway_midway\n" SWERVE},
 };
 
 class MissionLosses : public Scenario, public ::testing::WithParamInterface<MissionLoss> {};

@@ -16,6 +16,7 @@ protected:
         d.Settle();
     }
     Drive d;
+    void FullLockAtThirty();
 };
 
 float heading(const Drive& d) { return d.vehicle->transform()->eulerAngles().y; }
@@ -100,7 +101,20 @@ TEST_F(LoggingTruck, EngineBrakesWhenTheThrottleIsReleased) {
     EXPECT_GT(engineBraking, 2 * coasting) << "coasting " << coasting << " km/h, in gear " << engineBraking;
 }
 
-TEST_F(LoggingTruck, StaysUprightThroughAFullLockTurnAtThirty) {
+// The MAZ carries its weight higher (it rolls in a hard swerve at sixty): a
+// steady full-lock turn at thirty still only leans it.
+class MAZ : public LoggingTruck {
+    void SetUp() override {
+        d.Ground();
+        d.Spawn("maz_logging_truck");
+        d.Settle();
+    }
+};
+
+TEST_F(LoggingTruck, StaysUprightThroughAFullLockTurnAtThirty) { FullLockAtThirty(); }
+TEST_F(MAZ, StaysUprightThroughAFullLockTurnAtThirty) { FullLockAtThirty(); }
+
+void LoggingTruck::FullLockAtThirty() {
     d.Throttle(1);
     ASSERT_TRUE(d.RunUntilSpeed(30, 15));
     float start = heading(d), turned = 0, last = start, lowest = 1, slowest = 100;
