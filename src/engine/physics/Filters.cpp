@@ -115,23 +115,9 @@ public:
             bool movingA = a.body && a.body->dynamic(), movingB = b.body && b.body->dynamic();
             if (!movingA && !movingB) return false;
         }
-        // A body's children may sit on different layers and each child pair is
-        // filtered again. The pair itself stands only if some two of them meet:
-        // Bullet's continuous sweeps ask this filter alone and would stop a fast
-        // body at a compound none of whose children it meets.
-        return anyCollider(a, [&](const Collider& ca) {
-            return anyCollider(b, [&](const Collider& cb) { return LayersCollide(ca, cb); });
-        });
-    }
-
-private:
-    // The colliders an object brings to a pair: every solid of a compound body, else its one collider.
-    template <class F>
-    static bool anyCollider(const ObjectInfo& i, F&& f) {
-        if (!i.perChild) return f(*i.collider);
-        for (const ColliderRec* s : i.body->solids)
-            if (s->collider && f(*s->collider)) return true;
-        return false;
+        // A body's children may sit on different layers: those are filtered per child.
+        if (a.perChild || b.perChild) return true;
+        return LayersCollide(*a.collider, *b.collider);
     }
 };
 

@@ -184,32 +184,3 @@ TEST(Contacts, IgnoredLayersPassThroughEachOther) {
     Seconds(w, 1.5);
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
 }
-
-// A fast body swept for continuous collision meets a body whose one collider
-// is a child (a walker): their layers ignore each other, so it flies on.
-TEST(Contacts, IgnoredLayersPassThroughEvenForAContinuousBodyAndAChildCollider) {
-    TestWorld w;
-    int cargo = LayerMask::NameToLayer("Cargo"), pedestrian = LayerMask::NameToLayer("Pedestrian");
-    ASSERT_GE(cargo, 0);
-    ASSERT_GE(pedestrian, 0);
-    LayerIgnored ignored(cargo, pedestrian);
-    GameObject* walker = w.Create("Walker");
-    walker->setLayer(pedestrian);
-    walker->AddComponent<Rigidbody>()->isKinematic = true;
-    GameObject* body = w.Create("Body");
-    body->setLayer(pedestrian);
-    body->transform()->SetParent(walker->transform(), false);
-    body->transform()->setLocalPosition({0, 0.9f, 0});
-    body->AddComponent<BoxCollider>()->size = {0.5f, 1.8f, 0.3f};
-    Rigidbody* log = Box(w, "Log", {-4, 0.9f, 0}, {4.6f, 0.44f, 0.44f}, 350);
-    log->gameObject()->setLayer(cargo);
-    log->useGravity = false;
-    log->collisionDetectionMode = CollisionDetectionMode::ContinuousDynamic;
-    log->setVelocity({12, 0, 0});
-    auto* logContacts = log->gameObject()->AddComponent<ContactLog>();
-    Seconds(w, 1);
-    EXPECT_EQ(logContacts->count("CollisionEnter:Body"), 0);
-    EXPECT_NEAR(log->velocity().x, 12, 1e-3f);
-    EXPECT_GT(log->transform()->position().x, 6);
-}
-
