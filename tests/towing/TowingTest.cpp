@@ -366,16 +366,18 @@ TEST(TowModeButton, ThePadsAttachButtonSwitchesTowModeOnAndOffWhenTheForkHasNoth
     EXPECT_FALSE(f.vc->towOn);
 }
 
-// While towing the tow set and the winch set are both up on the left of the
-// screen (a stuck tow is winched out): no control of one lies over the other's.
-TEST(TowHud, TheTowSetsControlsAndTheWinchSetsLieClearOfEachOther) {
+// While towing, the tow set is up with the driving set, the winch set (a stuck
+// tow is winched out) and the minimap: no control of the tow set lies over
+// another control or the minimap.
+TEST(TowHud, TheTowSetsControlsLieClearOfTheOtherControlsAndTheMinimap) {
     TestWorld w;
     PlayerData::ResetClassState();
     w.LoadScene(std::string("game"));
     w.Step(2);
     GameObject* hud = Console::FindObject("/HUD");
     GameObject* winch = Console::FindObject("/WinchHUD");
-    ASSERT_TRUE(hud && winch);
+    GameObject* minimap = Console::FindObject("/Map HUD/Minimap");
+    ASSERT_TRUE(hud && winch && minimap);
     for (const char* set : {"Driving", "Driving/Tow", "Driving/TowCar"}) hud->transform()->Find(set)->gameObject()->SetActive(true);
     winch->transform()->Find("Set")->gameObject()->SetActive(true);
     w.Step();
@@ -384,11 +386,21 @@ TEST(TowHud, TheTowSetsControlsAndTheWinchSetsLieClearOfEachOther) {
         EXPECT_FALSE(out.empty()) << set;
         return out;
     };
-    auto tow = controls(hud, "Driving/Tow"), towCar = controls(hud, "Driving/TowCar");
-    tow.insert(tow.end(), towCar.begin(), towCar.end());
+    auto inTowSet = [](Selectable* s) {
+        const std::string path = s->transform()->path();
+        return path.find("/Driving/Tow/") != std::string::npos || path.find("/Driving/TowCar/") != std::string::npos;
+    };
+    std::vector<RectTransform*> others{minimap->GetComponent<RectTransform>()};
+    for (Selectable* s : controls(winch, "Set")) others.push_back(s->GetComponent<RectTransform>());
+    std::vector<Selectable*> tow;
+    for (Selectable* s : controls(hud, "Driving")) {
+        if (inTowSet(s)) tow.push_back(s);
+        else others.push_back(s->GetComponent<RectTransform>());
+    }
+    ASSERT_FALSE(tow.empty());
     for (Selectable* a : tow)
-        for (Selectable* b : controls(winch, "Set"))
-            EXPECT_FALSE(a->GetComponent<RectTransform>()->screenRect().Overlaps(b->GetComponent<RectTransform>()->screenRect()))
+        for (RectTransform* b : others)
+            EXPECT_FALSE(a->GetComponent<RectTransform>()->screenRect().Overlaps(b->screenRect()))
                 << a->transform()->path() << " over " << b->transform()->path();
 }
 
