@@ -40,20 +40,31 @@ TEST_F(Scenario, ALoadedTruckStuckInDeepMudIsWinchedOut) {
     EXPECT_NE(out.find("drive: winching out"), std::string::npos) << out;
 }
 
-// Over five minutes with a train of trailers, through deep mud and a winching:
-// every jump the dampers could not see is counted, and nothing falls off the map.
+// Every "time = " a script printed, in order.
+static std::vector<double> PrintedTimes(const std::string& out) {
+    std::vector<double> times;
+    for (size_t at = out.find("time = "); at != std::string::npos; at = out.find("time = ", at + 1))
+        times.push_back(std::stod(out.substr(at + 7)));
+    return times;
+}
+
+// Over five minutes with a train of loaded trailers, through deep mud: every
+// jump the dampers could not see is counted, no log is lost, and nothing falls
+// off the map.
 TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGuards) {
     std::string out;
-    ASSERT_EQ(Play("soak_kirovets.txt", out, 30000), 0) << out;
+    ASSERT_EQ(Play("soak_kirovets.txt", out, 40000), 0) << out;
+    std::vector<double> times = PrintedTimes(out);
+    ASSERT_EQ(times.size(), 2u) << out;
     auto value = [&](const std::string& name) { return Printed(out, name); };
-    EXPECT_GE(value("time"), 300);
+    EXPECT_GE(times[1] - times[0], 300) << "seconds loaded";
     EXPECT_EQ(value("guardMissedJumps"), 0) << out;
     double top = value("guardTopSpeed");
     EXPECT_GT(top, 5);
     EXPECT_LT(top, 15) << "m/s: faster than it can drive is a body thrown by the physics";
     EXPECT_EQ(out.find("fell out of the world"), std::string::npos) << out;
-    std::printf("soak: Kirovets and two trailers, %.0f s, largest speed %.1f m/s, %.0f jumps corrected\n",
-                value("time"), top, value("guardCorrections"));
+    std::printf("soak: Kirovets and two loaded trailers, %.0f s loaded, largest speed %.1f m/s, %.0f jumps corrected\n",
+                times[1] - times[0], top, value("guardCorrections"));
 }
 
 // The tow truck's half: a car on the fork for over five minutes of road, its
@@ -61,9 +72,7 @@ TEST_F(Scenario, TheKirovetsWithTwoTrailersDrivesFiveMinutesWithNoJumpPastItsGua
 TEST_F(Scenario, TheTowTruckWithACoupledCarDrivesFiveMinutesWithNoJumpPastItsGuards) {
     std::string out;
     ASSERT_EQ(Play("soak_tow.txt", out, 30000), 0) << out;
-    std::vector<double> times;
-    for (size_t at = out.find("time = "); at != std::string::npos; at = out.find("time = ", at + 1))
-        times.push_back(std::stod(out.substr(at + 7)));
+    std::vector<double> times = PrintedTimes(out);
     ASSERT_EQ(times.size(), 2u) << out;
     auto value = [&](const std::string& name) { return Printed(out, name); };
     EXPECT_GE(times[1] - times[0], 300) << "seconds coupled";
