@@ -9,6 +9,7 @@
 #include "support/game/ScenarioKit.hpp"
 
 using namespace th;
+using th::test::MissionFromMenu;
 using th::test::Scenario;
 
 namespace {
@@ -99,10 +100,7 @@ TEST_P(HarvesterMissions, AreWonFromTheMenuByCraneAndSaw) {
     Veteran();
     std::string n = std::to_string(m.mission);
     std::string script = "# Mission " + n + ": from the menu, the harvester fells its trees by crane and saw.\n";
-    script += "frames 2\nclick /UI/Title/Play\nframes 2\n";
-    script += "click /UI/Mode/Missions\nframes 2\nclick /UI/Levels/Grid/Level" + n + "\nframes 120\n";
-    script += "expect scene == game\nexpect missionLevel == " + n + "\n";
-    script += "click /HUD/MissionText/Card/Ok\nframes 70\nexpect timescale == 1\n";
+    script += MissionFromMenu(m.mission) + "print time\n";
     // Once a tree is felled the crane eases back to its raised pose, so that
     // every tree is reached from the same pose.
     const std::string mode = "/HUD/Driving/CraneSwitch CraneControls.inCraneMode";
@@ -134,9 +132,14 @@ TEST_P(HarvesterMissions, AreWonFromTheMenuByCraneAndSaw) {
             script += Press("CraneEase") + "frames 70\n" + Press("Crane") + "expect " + mode + " == false\n";
         x = t.stopX, z = t.stopZ;
     }
-    script += "frames 30\nexpect outcome == won\n";
+    script += "frames 30\nexpect outcome == won\nprint time\n";
     std::string out;
     ASSERT_EQ(PlayText("felling" + n + ".txt", script, out, 200000), 0) << script << "\n" << out;
+    // From the controls in hand to the win (less the 30 frames after it), for the balance table.
+    size_t first = out.find("time = "), last = out.rfind("time = ");
+    ASSERT_NE(first, last) << out;
+    std::printf("balance: mission %d (TimberHarvester): won in %.1f s of crane and saw work, %d trees\n", m.mission,
+                std::stod(out.substr(last + 7)) - std::stod(out.substr(first + 7)) - 0.5, m.trees);
     EXPECT_GE(PlayerData::highestLevel, 30);
 }
 
