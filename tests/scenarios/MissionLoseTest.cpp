@@ -55,6 +55,9 @@ const MissionLoss kLosses[] = {
     // The loaded MAZ swerved hard at speed rolls and spills its load: down the lane to the
     // highway, then flat out for ten seconds and full lock one way and the other.
     {7, Way::LostLog, "drive highway_midway\n" SWERVE},
+    // The logging truck the same way, only ten seconds faster into the swerve: at the MAZ's
+    // speed it leans hard and stays up.
+    {3, Way::LostLog, "drive highway_midway\naxis Vertical 1\nframes 600\n" SWERVE},
 };
 
 class MissionLosses : public Scenario, public ::testing::WithParamInterface<MissionLoss> {};
