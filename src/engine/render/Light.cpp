@@ -51,7 +51,8 @@ struct Quality {
     bool dynamicResolution = false;
     float targetFrameRate = 30;
 };
-// Low, Medium, High: what each draws.
+// Low, Medium, High: what each draws. Low has no shadows: the shadow pass and
+// the shadowed shaders are what a software GPU pays most for after the pixels.
 struct Preset {
     float shadowDistance;
     int shadowResolution;
@@ -61,7 +62,7 @@ struct Preset {
     float renderScale;
 };
 constexpr Preset kPresets[] = {
-    {30, 512, false, 25, 90, 600, 48, 2, 0.6f},
+    {0, 512, false, 25, 90, 600, 48, 2, 0.6f},
     {50, 1024, false, 40, 140, 800, 64, 1, 0.85f},
     {80, 2048, true, 70, 220, 1000, 96, 1, 1.0f},
 };
