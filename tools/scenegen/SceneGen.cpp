@@ -1105,7 +1105,7 @@ private:
         Json all = Json::array();
         for (const char* l : {"Default", "TransparentFX", "Ignore Raycast", "Water", "UI", "Terrain", "Dirt", "Vehicle",
                               "TrafficCar", "Cargo", "Trigger", "Pedestrian", "Props", "Trees", "Winch", "Glass",
-                              "TreeCrowns", "Sight"})
+                              "TreeCrowns", "Sight", "Crane"})
             all.push_back(l);
         return all;
     }
