@@ -11,13 +11,8 @@ TH_REGISTER(LoggingTruckManipulator)
 
 namespace {
 
-float Signed(float a) { return a > 180 ? a - 360 : a; }
 
 bool Pressed(const Ref<LoggingTruckManipulatorScrollbar>& lever) { return lever && lever->pressed; }
-
-void SetPitch(Transform* t, float pitch) {
-    if (t) t->setLocalEulerAngles({pitch, 0, 0});
-}
 
 // One joystick turn: the slightest deflection turns at the full rate.
 float Turn(float axis, float angle, float rate, float dt) {
@@ -25,8 +20,6 @@ float Turn(float axis, float angle, float rate, float dt) {
     if (axis < 0) return Mathf::Lerp(angle, angle - rate, dt);
     return 0;
 }
-
-constexpr float kUpHead = 20.9f, kUpTop = 30, kUpBottom = -4;
 
 }  // namespace
 
@@ -62,7 +55,7 @@ void LoggingTruckManipulator::Update() {
         RotateTransform(unit1def - BoomTravel, unit1def, unit1.get(), unit1Scroll.get(), false);
     if (Pressed(unit2Scroll) && unit2) {
         // Past 90 degrees the stick's angles read back with yaw 180 and a folded pitch.
-        if (std::fabs(Signed(unit2->localEulerAngles().y)) < 90)
+        if (std::fabs(SignedAngle(unit2->localEulerAngles().y)) < 90)
             RotateTransform(-60, 123.5f, unit2.get(), unit2Scroll.get(), false);
         else
             RotateTransform(unit2def, unit2def + 183.5f, unit2.get(), unit2Scroll.get(), true);
@@ -127,41 +120,15 @@ void LoggingTruckManipulator::ReleaseAll() {
 }
 
 void LoggingTruckManipulator::ReleaseUp() {
-    if (rotTransform) rotTransform->setLocalRotation(Quaternion::identity);
-    SetPitch(unit1.get(), 0);
-    SetPitch(unit2.get(), 0);
-    SetPitch(unit3.get(), kUpHead);
-    SetPitch(unit4_top.get(), kUpTop);
-    SetPitch(unit4_bottom.get(), kUpBottom);
+    SetRaisedPose({rotTransform, unit1, unit2, unit3, unit4_top, unit4_bottom});
     CheckDefaults();
 }
 
-// Everything eases back to the raised pose over a second, the base the
-// shorter way round; the references follow, as after ReleaseUp.
+// Everything eases back to the raised pose over a second; the head keeps
+// hanging level; the references follow, as after ReleaseUp.
 void LoggingTruckManipulator::ReleaseSmoothAll() {
-    if (smoothing_) return;
-    smoothing_ = true;
-    StartCoroutine(EasePitch(unit4_top, kUpTop, smoothReleaseTime, false));
-    StartCoroutine(EasePitch(unit4_bottom, kUpBottom, smoothReleaseTime, false));
-    StartCoroutine(EasePitch(unit2, 0, smoothReleaseTime, false));
-    StartCoroutine(EasePitch(unit1, 0, smoothReleaseTime, false));
-    StartCoroutine(EaseBase());
-}
-
-Coroutine LoggingTruckManipulator::EaseBase() {
-    if (Transform* base = rotTransform.get()) {
-        float from = Signed(base->localEulerAngles().y);
-        for (float t = 0; t < smoothReleaseTime;) {
-            co_await NextFrame{};
-            if (!rotTransform) break;
-            t += Time::deltaTime();
-            float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
-            rotTransform->setLocalEulerAngles({0, from * (1 - k), 0});
-        }
-    }
-    co_await NextFrame{};
-    CheckDefaults();
-    smoothing_ = false;
+    EaseToRaisedPose({rotTransform, unit1, unit2, {}, unit4_top, unit4_bottom}, smoothReleaseTime, false,
+                     [this] { CheckDefaults(); });
 }
 
 }  // namespace th

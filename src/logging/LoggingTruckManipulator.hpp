@@ -71,9 +71,6 @@ class LoggingTruckManipulator : public LeverCrane {
     void ReleaseUp();
     void ReleaseSmoothAll();
 
-private:
-    Coroutine EaseBase();
-    bool smoothing_ = false;
 };
 
 }  // namespace th

@@ -5,18 +5,16 @@
 
 namespace th {
 
-namespace {
-float Signed(float a) {
+float SignedAngle(float a) {
     while (a > 360) a -= 360;
     while (a < 0) a += 360;
     return a > 180 ? a - 360 : a;
 }
-}  // namespace
 
 float ClampAngle(float angle, float min, float max) {
-    angle = Signed(angle);
-    min = Signed(min);
-    max = Signed(max);
+    angle = SignedAngle(angle);
+    min = SignedAngle(min);
+    max = SignedAngle(max);
     if (angle < min) return min;
     if (angle > max) return max;
     return angle;
@@ -85,6 +83,53 @@ Coroutine LeverCrane::EasePitch(Ref<Transform> unit, float target, float seconds
         float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / seconds));
         unit->setLocalRotation(Quaternion::Slerp(from, to, k));
     }
+}
+
+namespace {
+constexpr float kUpHead = 20.9f, kUpTop = 30, kUpBottom = -4;
+}
+
+void LeverCrane::SetPitch(Transform* t, float pitch) {
+    if (t) t->setLocalEulerAngles({pitch, 0, 0});
+}
+
+void LeverCrane::SetRaisedPose(const Joints& j) {
+    if (j.base) j.base->setLocalRotation(Quaternion::identity);
+    SetPitch(j.boom.get(), 0);
+    SetPitch(j.stick.get(), 0);
+    SetPitch(j.head.get(), kUpHead);
+    SetPitch(j.top.get(), kUpTop);
+    SetPitch(j.bottom.get(), kUpBottom);
+}
+
+void LeverCrane::EaseToRaisedPose(const Joints& j, float seconds, bool physicsSteps, std::function<void()> done) {
+    if (smoothing_) return;
+    smoothing_ = true;
+    StartCoroutine(EasePitch(j.top, kUpTop, seconds, physicsSteps));
+    StartCoroutine(EasePitch(j.bottom, kUpBottom, seconds, physicsSteps));
+    StartCoroutine(EasePitch(j.stick, 0, seconds, physicsSteps));
+    StartCoroutine(EasePitch(j.boom, 0, seconds, physicsSteps));
+    StartCoroutine(EaseBase(j, seconds, physicsSteps, std::move(done)));
+}
+
+Coroutine LeverCrane::EaseBase(Joints j, float seconds, bool physicsSteps, std::function<void()> done) {
+    if (Transform* base = j.base.get()) {
+        float from = SignedAngle(base->localEulerAngles().y);
+        for (float t = 0; t < seconds;) {
+            if (physicsSteps) co_await WaitForFixedUpdate{};
+            else co_await NextFrame{};
+            if (!j.base) break;
+            t += Time::deltaTime();
+            float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / seconds));
+            j.base->setLocalEulerAngles({0, from * (1 - k), 0});
+        }
+    }
+    // The base finishes last of the five (they all take the same time).
+    if (physicsSteps) co_await WaitForFixedUpdate{};
+    else co_await NextFrame{};
+    SetPitch(j.head.get(), kUpHead);
+    if (done) done();
+    smoothing_ = false;
 }
 
 }  // namespace th

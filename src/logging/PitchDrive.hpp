@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "engine/Engine.hpp"
 
 namespace th {
@@ -8,6 +10,8 @@ class ManipulatorScrollbar;
 // `angle` as a signed angle (-180..180), clamped to min..max (each brought
 // into that range first): ClampAngle(350, -10, 10) is -10.
 float ClampAngle(float angle, float min, float max);
+// An angle in degrees read in -180..180 (a Euler angle reads 0..360).
+float SignedAngle(float a);
 
 // One step of a lever-driven joint: eases the unit's local pitch towards
 // minRot (lever below the middle) or maxRot (above), more slowly on the side
@@ -37,6 +41,18 @@ class LeverCrane : public MonoBehaviour {
                          bool invert);
 
 protected:
+    // The joints of a slewing crane with a two-jawed grab, for the poses such cranes share.
+    struct Joints {
+        Ref<Transform> base, boom, stick, head, top, bottom;
+    };
+    static void SetPitch(Transform* t, float pitch);  // local Euler angles (pitch, 0, 0)
+    // ReleaseUp's pose: the base straight, boom and stick at zero, head and jaws raised.
+    static void SetRaisedPose(const Joints& j);
+    // Eases the joints to the raised pose over `seconds`, the base the shorter way
+    // round and the head (if given) set at the end, then calls `done`; stepped with
+    // physics or once a frame. A second call while one runs does nothing.
+    void EaseToRaisedPose(const Joints& j, float seconds, bool physicsSteps, std::function<void()> done);
+
     // Turns a unit's local pitch to `target` degrees over `seconds`, smoothed at both
     // ends; stepped with physics or once a frame, as the crane works its joints.
     Coroutine EasePitch(Ref<Transform> unit, float target, float seconds, bool physicsSteps);
@@ -47,7 +63,9 @@ protected:
     void HydraulicSound(bool on);
 
 private:
+    Coroutine EaseBase(Joints j, float seconds, bool physicsSteps, std::function<void()> done);
     bool hydraulicPlaying_ = false;
+    bool smoothing_ = false;
 };
 
 }  // namespace th

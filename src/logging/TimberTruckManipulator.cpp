@@ -12,16 +12,8 @@ namespace th {
 
 namespace {
 
-float Signed(float a) { return a > 180 ? a - 360 : a; }
 
 bool Pressed(const Ref<ManipulatorScrollbar>& lever) { return lever && lever->pressed; }
-
-void SetPitch(Transform* t, float pitch) {
-    if (t) t->setLocalEulerAngles({pitch, 0, 0});
-}
-
-// Where ReleaseUp puts the boom, stick, head and jaws: what the smooth release eases back to.
-constexpr float kUpBoom = 0, kUpStick = 0, kUpHead = 20.9f, kUpTop = 30, kUpBottom = -4;
 
 }  // namespace
 
@@ -78,7 +70,7 @@ void TimberTruckManipulator::FixedUpdate() {
     if (Pressed(unit1Scroll)) RotateTransform(unit1def - 69.7f, unit1def, unit1.get(), unit1Scroll.get(), false);
     if (Pressed(unit2Scroll) && unit2) {
         // Past 90 degrees the stick's angles read back with yaw 180 and a folded pitch.
-        if (std::fabs(Signed(unit2->localEulerAngles().y)) < 90)
+        if (std::fabs(SignedAngle(unit2->localEulerAngles().y)) < 90)
             RotateTransform(-60, 123.5f, unit2.get(), unit2Scroll.get(), false);
         else
             RotateTransform(unit2def, unit2def + 183.5f, unit2.get(), unit2Scroll.get(), true);
@@ -117,10 +109,10 @@ void TimberTruckManipulator::OnDisable() { HydraulicSound(false); }
 // it the range 356..386, through which it opens on past its stop without end.
 void TimberTruckManipulator::CheckDefaults() {
     if (unit3) unit3rotX = unit3->eulerAngles().x;
-    if (unit1) unit1def = Signed(unit1->localEulerAngles().x);
-    if (unit2) unit2def = Signed(unit2->localEulerAngles().x);
-    if (unit4_top) unit4tdef = Signed(unit4_top->localEulerAngles().x);
-    if (unit4_bottom) unit4bdef = Signed(unit4_bottom->localEulerAngles().x);
+    if (unit1) unit1def = SignedAngle(unit1->localEulerAngles().x);
+    if (unit2) unit2def = SignedAngle(unit2->localEulerAngles().x);
+    if (unit4_top) unit4tdef = SignedAngle(unit4_top->localEulerAngles().x);
+    if (unit4_bottom) unit4bdef = SignedAngle(unit4_bottom->localEulerAngles().x);
     if (rotTransform) rotTransformY = rotTransform->localEulerAngles().y;
 }
 
@@ -134,45 +126,18 @@ void TimberTruckManipulator::ReleaseAll() {
 }
 
 void TimberTruckManipulator::ReleaseUp() {
-    if (rotTransform) rotTransform->setLocalRotation(Quaternion::identity);
-    SetPitch(unit1.get(), kUpBoom);
-    SetPitch(unit2.get(), kUpStick);
-    SetPitch(unit3.get(), kUpHead);
-    SetPitch(unit4_top.get(), kUpTop);
-    SetPitch(unit4_bottom.get(), kUpBottom);
+    SetRaisedPose(Crane());
     CheckDefaults();
 }
 
-// Everything eases back to the raised pose over about a second: the base by
-// the shorter way round, the others by their pitch. The references follow
-// when it is done, as after ReleaseUp.
+// Everything eases back to the raised pose over about a second; the
+// references follow when it is done, as after ReleaseUp.
 void TimberTruckManipulator::ReleaseSmoothAll() {
-    if (smoothing_) return;
-    smoothing_ = true;
-    StartCoroutine(EasePitch(unit4_top, kUpTop, smoothReleaseTime, true));
-    StartCoroutine(EasePitch(unit4_bottom, kUpBottom, smoothReleaseTime, true));
-    StartCoroutine(EasePitch(unit2, kUpStick, smoothReleaseTime, true));
-    StartCoroutine(EasePitch(unit1, kUpBoom, smoothReleaseTime, true));
-    StartCoroutine(EaseBase());
+    EaseToRaisedPose(Crane(), smoothReleaseTime, true, [this] { CheckDefaults(); });
 }
 
-Coroutine TimberTruckManipulator::EaseBase() {
-    Transform* base = rotTransform.get();
-    if (base) {
-        float from = Signed(base->localEulerAngles().y);
-        for (float t = 0; t < smoothReleaseTime;) {
-            co_await WaitForFixedUpdate{};
-            if (!rotTransform) break;
-            t += Time::deltaTime();
-            float k = Mathf::SmoothStep(0, 1, Mathf::Clamp01(t / smoothReleaseTime));
-            rotTransform->setLocalEulerAngles({0, from * (1 - k), 0});
-        }
-    }
-    // The base finishes last of the five (they all take the same time).
-    co_await WaitForFixedUpdate{};
-    if (unit3) SetPitch(unit3.get(), kUpHead);
-    CheckDefaults();
-    smoothing_ = false;
+LeverCrane::Joints TimberTruckManipulator::Crane() const {
+    return {rotTransform, unit1, unit2, unit3, unit4_top, unit4_bottom};
 }
 
 TH_REGISTER(TimberTruckManipulator)

@@ -78,8 +78,7 @@ class TimberTruckManipulator : public LeverCrane, public CraneRigSource {
     static constexpr float kRollRate = 30;      // degrees a second
 
 private:
-    Coroutine EaseBase();
-    bool smoothing_ = false;
+    Joints Crane() const;
 };
 
 }  // namespace th
